@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/componentes.h"
+#include "app/interaccion_qt.h"
 #include "app/mform.h"
 #include "app/plantillas.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     bool bien = true;
 
     app::ConfiguracionVentana config;
-    config.interaccion = [](QWidget*) -> std::unique_ptr<core::Interaccion> { return nullptr; };
+    config.interaccion = [](QWidget* v) { return app::CrearInteraccionQt(v); };
     app::TMForm ventana(std::move(config));
     ventana.show();
     QApplication::processEvents();

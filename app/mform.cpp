@@ -12,51 +12,41 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/argumentos.h"
 #include "app/ayuda.h"
 #include "app/componentes.h"
-#include "app/ini.h"
 #include "app/interaccion_qt.h"
-#include "core/errores.h"
-#include "tables/archivos.h"
-#include "to_document/exportacion.h"
-#include "to_tables/conversion.h"
+#include "ventana/configuracion.h"
 
 namespace app {
 
-QString TextoNoSePuedeEscribir(const std::filesystem::path& archivo) {
-    return QStringLiteral("Unable to write to %1")
-        .arg(QDir::toNativeSeparators(QString::fromStdU16String(archivo.u16string())));
+namespace {
+
+std::vector<std::string> Ansi(const QStringList& argumentos) {
+    std::vector<std::string> r;
+    for (const QString& a : argumentos) r.push_back(AAnsi(a));
+    return r;
 }
 
+}  // namespace
+
 ConfiguracionVentana ConfiguracionPredeterminada(const QStringList& argumentos) {
+    ventana::ConfiguracionVentana v = ventana::ConfiguracionPredeterminada({});
     ConfiguracionVentana c;
     c.argumentos = argumentos;
-    c.interaccion = [](QWidget* v) { return CrearInteraccionQt(v); };
-    const std::filesystem::path programa = tablas::CarpetaPrograma();
-    c.archivoIni = programa / "Mirantel.ini";
-    std::filesystem::path trabajo = tablas::CarpetaTrabajoPredeterminada();
-    if (const char* otra = std::getenv("TMV_CARPETA_TRABAJO"); otra && *otra)
-        trabajo = std::filesystem::path(QString::fromLocal8Bit(otra).toStdU16String());
-    const std::filesystem::path referencia = programa / "NIVELLARI.DBF";
-    c.exportar = [trabajo, referencia](core::EstadoVentana& e, core::Interaccion& ui) {
-        to_tables::OpcionesConversion o;
-        o.carpetaTrabajo = trabajo;
-        o.tablaReferencia = referencia;
-        return to_tables::BExportarClick(e, ui, o);
-    };
-    c.importar = [trabajo](core::EstadoVentana& e, core::Interaccion& ui) {
-        to_document::OpcionesExportacion o;
-        o.carpetaTrabajo = trabajo;
-        return to_document::BImportarClick(e, ui, o);
-    };
+    c.interaccion = [](QWidget* w) { return CrearInteraccionQt(w); };
+    c.archivoIni = std::move(v.archivoIni);
+    c.exportar = std::move(v.exportar);
+    c.importar = std::move(v.importar);
     return c;
 }
 
 TMForm::TMForm(ConfiguracionVentana config, QWidget* padre)
     : QWidget(padre, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      config_(std::move(config)) {
+      interaccion_(std::move(config.interaccion)),
+      logica_(ventana::ConfiguracionVentana{Ansi(config.argumentos), std::move(config.archivoIni),
+                                            std::move(config.exportar), std::move(config.importar)},
+              *this) {
     setObjectName(QStringLiteral("MForm"));
     setWindowTitle(QStringLiteral("Exportar e importar datos entre Mirantel y Veldra"));
     setFont(FuenteSistema());
@@ -124,22 +114,11 @@ TMForm::~TMForm() {
 }
 
 void TMForm::FormCreate() {
-    estado_ = core::EstadoVentana{};
-    estado_.CodigoResultado = 0;
     if (QScreen* pantalla = QGuiApplication::primaryScreen()) {
         const QRect r = pantalla->geometry();
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
     }
-    if (config_.argumentos.size() != 2) return;
-    const QString texto = config_.argumentos.at(1);
-    const std::optional<std::uint32_t> manejador = LeerHexadecimal32(texto.toStdString());
-    if (!manejador) {
-        // The error box; the window stays a normal one and no result is written.
-        config_.interaccion(this)->Error(core::ErrorConversion(AAnsi(texto)).what());
-        return;
-    }
-    Incrustar(*manejador);
-    estado_.NumParametros = static_cast<std::int32_t>(config_.argumentos.size());
+    logica_.FormCreate(*interaccion_(this));
 }
 
 void TMForm::Incrustar(std::uint32_t manejador) {
@@ -170,32 +149,18 @@ void TMForm::showEvent(QShowEvent* e) {
     QMetaObject::invokeMethod(this, &TMForm::FormShow, Qt::QueuedConnection);
 }
 
-void TMForm::FormShow() {
-    if (config_.argumentos.size() != 2) return;
-    const RunPedida pedida = RunDelArgumento(config_.argumentos.at(0).toStdString());
-    if (pedida == RunPedida::Importar) BImportarClick();
-    if (pedida == RunPedida::Exportar) BExportarClick();
+void TMForm::FormShow() { logica_.FormShow(*interaccion_(this)); }
+
+void TMForm::BExportarClick() { logica_.BExportarClick(*interaccion_(this)); }
+
+void TMForm::BImportarClick() { logica_.BImportarClick(*interaccion_(this)); }
+
+void TMForm::HabilitarConversiones(bool habilitadas) {
+    BExportar_->setEnabled(habilitadas);
+    BImportar_->setEnabled(habilitadas);
 }
 
-void TMForm::BExportarClick() { Ejecutar(config_.exportar); }
-
-void TMForm::BImportarClick() { Ejecutar(config_.importar); }
-
-void TMForm::Ejecutar(const Run& run) {
-    if (enEjecucion_ || !run) return;
-    enEjecucion_ = true;
-    core::FinEjecucion fin;
-    {
-        std::unique_ptr<core::Interaccion> ui = config_.interaccion(this);
-        fin = run(estado_, *ui);
-    }
-    enEjecucion_ = false;
-    if (fin == core::FinEjecucion::Finalizado) {
-        BExportar_->setEnabled(false);
-        BImportar_->setEnabled(false);
-    }
-    if (estado_.Hospedado() && core::CierraVentanaHospedada(fin)) close();
-}
+void TMForm::Cerrar() { close(); }
 
 void TMForm::Button1Click() {
     Ayuda& ayuda = Ayuda::Aplicacion();
@@ -203,16 +168,10 @@ void TMForm::Button1Click() {
     ayuda.MostrarContenido(this);
 }
 
-bool TMForm::FormClose() {
-    if (!estado_.Hospedado()) return true;
-    const std::string valor = std::to_string(estado_.CodigoResultado);
-    if (EscribirValorIniArchivo(config_.archivoIni, "Transformadores", "Transformado", valor)) return true;
-    config_.interaccion(this)->Error(AAnsi(TextoNoSePuedeEscribir(config_.archivoIni)));
-    return false;
-}
+bool TMForm::FormClose() { return logica_.FormClose(*interaccion_(this)); }
 
 void TMForm::closeEvent(QCloseEvent* e) {
-    if (enEjecucion_ || !FormClose()) {
+    if (!FormClose()) {
         e->ignore();
         return;
     }

@@ -1,16 +1,16 @@
 #pragma once
-// TMForm: the main window. It owns the state both conversions share, starts
-// them from its buttons (or, in hosted mode, when first shown), embeds itself
-// into the host window, and leaves the result code in "Mirantel.ini" when it
-// closes in hosted mode.
+// TMForm: the main window on Qt. A view over ventana::VentanaPrincipal, which
+// decides everything: this class lays out the widgets, embeds itself into a
+// host window when told, enables the buttons when told, and forwards its
+// events (creation, first show, the buttons, closing) to the handlers there.
 #include <QStringList>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
-#include "core/estado.h"
 #include "core/interaccion.h"
+#include "ventana/ventana_principal.h"
 
 class QLabel;
 class QPushButton;
@@ -21,14 +21,13 @@ namespace app {
 class PanelDegradado;
 
 using FabricaInteraccion = std::function<std::unique_ptr<core::Interaccion>(QWidget* ventana)>;
-using Run = std::function<core::FinEjecucion(core::EstadoVentana&, core::Interaccion&)>;
 
 struct ConfiguracionVentana {
     QStringList argumentos;                  // the command line without the program
     FabricaInteraccion interaccion;          // one interaction per run or message
     std::filesystem::path archivoIni;        // "Mirantel.ini" beside the program
-    Run exportar;                            // the document-to-tables run
-    Run importar;                            // the tables-to-document run
+    ventana::Conversion exportar;            // the document-to-tables conversion
+    ventana::Conversion importar;            // the tables-to-document conversion
 };
 
 // The real set-up: the Qt interaction, the settings file beside the program,
@@ -36,14 +35,13 @@ struct ConfiguracionVentana {
 // default one) with the reference table beside the program.
 ConfiguracionVentana ConfiguracionPredeterminada(const QStringList& argumentos);
 
-class TMForm : public QWidget {
+class TMForm : public QWidget, private ventana::Vista {
     Q_OBJECT
 public:
     explicit TMForm(ConfiguracionVentana config, QWidget* padre = nullptr);
     ~TMForm() override;
 
-    const core::EstadoVentana& Estado() const { return estado_; }
-    core::EstadoVentana& Estado() { return estado_; }
+    const ventana::VentanaPrincipal& Logica() const { return logica_; }
     bool Incrustada() const { return anfitrion_ != nullptr; }
 
     // Handlers.
@@ -62,21 +60,19 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void Ejecutar(const Run& run);
-    void Incrustar(std::uint32_t manejador);
+    // ventana::Vista
+    void Incrustar(std::uint32_t manejador) override;
+    void HabilitarConversiones(bool habilitadas) override;
+    void Cerrar() override;
 
-    ConfiguracionVentana config_;
-    core::EstadoVentana estado_;
+    FabricaInteraccion interaccion_;
+    ventana::VentanaPrincipal logica_;
     bool mostrada_ = false;
-    bool enEjecucion_ = false;
     QWindow* anfitrion_ = nullptr;
 
     PanelDegradado *Draw3D1_, *Draw3D2_, *Draw3D3_;
     QLabel *Label1_, *Label3_, *Label4_;
     QPushButton *BExportar_, *BImportar_, *BClose_, *Button1_;
 };
-
-// "Unable to write to %s": a settings file that cannot be written.
-QString TextoNoSePuedeEscribir(const std::filesystem::path& archivo);
 
 }  // namespace app

@@ -28,7 +28,7 @@ QColor ColorTextoTituloInactivo() {
 }
 
 TPlantillas::TPlantillas(std::filesystem::path archivoXML, core::Interaccion* ui, QWidget* padre)
-    : QDialog(padre), archivoXML_(std::move(archivoXML)), ui_(ui) {
+    : QDialog(padre), logica_(std::move(archivoXML)), ui_(ui) {
     setObjectName(QStringLiteral("Plantillas"));
     setWindowTitle(QStringLiteral("Planillas, Marcos o Jornadas Horarias"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -121,45 +121,40 @@ void TPlantillas::resizeEvent(QResizeEvent* e) {
 }
 
 void TPlantillas::FormActivate() {
-    datos_ = to_tables::LeerMarcos(archivoXML_);
-    const std::vector<std::string> codigos = to_tables::CodigosParaLista(datos_);
-    if (!codigos.empty()) {
+    logica_.FormActivate();
+    const auto& e = logica_.Estado();
+    if (ListBox2_->count() != static_cast<int>(e.marcos.size())) {
+        const QSignalBlocker bloqueo(ListBox2_);
         ComboBoxPlantilla_->clear();
         ListBox2_->clear();
-        entradas_.clear();
-        const QSignalBlocker bloqueo(ListBox2_);
-        for (const std::string& c : codigos) {
+        for (const std::string& c : e.marcos) {
             ComboBoxPlantilla_->addItem(DesdeAnsi(c));
             ListBox2_->addItem(DesdeAnsi(c));
-            entradas_.push_back(c);
         }
     }
-    ComboBoxPlantilla_->setCurrentIndex(ComboBoxPlantilla_->count() > 0 ? 0 : -1);
-    ComboBoxPlantillaChange();
+    Mostrar();
 }
 
 void TPlantillas::ComboBoxPlantillaChange() {
-    const int i = ComboBoxPlantilla_->currentIndex();
-    const std::string actual =
-        (i >= 0 && i < static_cast<int>(entradas_.size())) ? entradas_[static_cast<std::size_t>(i)]
-                                                           : AAnsi(ComboBoxPlantilla_->currentText());
-    const to_tables::DetalleMarco d = to_tables::Detalle(datos_, actual);
-    LabelNombre_->setText(DesdeAnsi(d.nombre));
-    LabelNombre_->setToolTip(LabelNombre_->text());  // a long name is shown whole here
-    LabelPlanFec1_->setText(DesdeAnsi(d.fechaInicio));
-    LabelPlanFec2_->setText(DesdeAnsi(d.fechaFin));
-    if (datos_.tramos.size() > 1) {
-        ListBox1_->clear();
-        for (const std::string& e : d.etiquetas) ListBox1_->addItem(DesdeAnsi(e));
-    }
+    logica_.ComboBoxPlantillaChange();
+    Mostrar();
 }
 
 void TPlantillas::ListBox2Click() {
     // The entry with the focus: the one just clicked, selected or not.
-    const int actual = ListBox2_->currentRow();
-    if (actual < 0) return;
-    ComboBoxPlantilla_->setCurrentIndex(actual);
-    ComboBoxPlantillaChange();
+    logica_.ListBox2Click(ListBox2_->currentRow());
+    Mostrar();
+}
+
+void TPlantillas::Mostrar() {
+    const auto& e = logica_.Estado();
+    ComboBoxPlantilla_->setCurrentIndex(e.actual);
+    LabelNombre_->setText(DesdeAnsi(e.nombre));
+    LabelNombre_->setToolTip(LabelNombre_->text());  // a long name is shown whole here
+    LabelPlanFec1_->setText(DesdeAnsi(e.fechaInicio));
+    LabelPlanFec2_->setText(DesdeAnsi(e.fechaFin));
+    ListBox1_->clear();
+    for (const std::string& h : e.horas) ListBox1_->addItem(DesdeAnsi(h));
 }
 
 void TPlantillas::BitBtnContinuarClick() { close(); }
@@ -180,16 +175,8 @@ void TPlantillas::closeEvent(QCloseEvent* e) {
 
 void TPlantillas::FormClose() {
     std::vector<bool> seleccionados;
-    seleccionados.reserve(entradas_.size());
     for (int i = 0; i < ListBox2_->count(); ++i) seleccionados.push_back(ListBox2_->item(i)->isSelected());
-    std::string mensaje;
-    resultado_ = to_tables::CerrarSeleccion(entradas_, seleccionados, mensaje);
-    // With nothing to choose from, the run ends with its own message.
-    resultado_.SinOpciones = entradas_.empty();
-    if (resultado_.SinOpciones) {
-        resultado_.SeleccionValida = false;
-        return;
-    }
+    const std::string mensaje = logica_.FormClose(seleccionados);
     if (mensaje.empty()) return;
     if (ui_) {
         ui_->Mensaje(mensaje);

@@ -1,15 +1,15 @@
 #pragma once
-// TPlantillas: the frame selection dialog. It loads the document on its own,
-// lists the frame codes (Ctrl+click selects a second one), shows the details
-// of the frame last clicked, and leaves MarcosSeleccionados and
-// SeleccionValida when it closes, whatever closed it.
+// TPlantillas: the frame selection dialog on Qt. A view over
+// ventana::DialogoMarcos, which decides what is listed and shown and what
+// the close leaves: this class lays out the widgets, lets the user select
+// (Ctrl+click for a second frame), forwards its events and shows the state.
 #include <QDialog>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/interaccion.h"
-#include "to_tables/marcos.h"
+#include "ventana/dialogo_marcos.h"
 
 class QComboBox;
 class QLabel;
@@ -27,9 +27,9 @@ public:
     TPlantillas(std::filesystem::path archivoXML, core::Interaccion* ui, QWidget* padre = nullptr);
 
     // The results, valid once the dialog has closed.
-    const core::EleccionMarcos& Resultado() const { return resultado_; }
-    bool SeleccionValida() const { return resultado_.SeleccionValida; }
-    const std::string& MarcosSeleccionados() const { return resultado_.MarcosSeleccionados; }
+    const core::EleccionMarcos& Resultado() const { return logica_.Resultado(); }
+    bool SeleccionValida() const { return Resultado().SeleccionValida; }
+    const std::string& MarcosSeleccionados() const { return Resultado().MarcosSeleccionados; }
 
     // Handlers.
     void FormActivate();
@@ -47,11 +47,11 @@ public slots:
     void reject() override;  // Esc takes the road of every close
 
 private:
-    std::filesystem::path archivoXML_;
+    // Shows the state the dialog logic holds.
+    void Mostrar();
+
+    ventana::DialogoMarcos logica_;
     core::Interaccion* ui_;
-    to_tables::DatosMarcos datos_;
-    std::vector<std::string> entradas_;   // the codes of ListBox2, Windows-1252
-    core::EleccionMarcos resultado_;
     bool activado_ = false;
     bool cerrando_ = false;
 

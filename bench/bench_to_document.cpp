@@ -36,20 +36,6 @@ namespace {
 
 const core::RelojFijo kReloj{core::FechaHora{2026, 12, 11, 9, 5, 3}};
 
-class UsuarioMudo : public core::Interaccion {
-public:
-    explicit UsuarioMudo(fs::path d) : doc_(std::move(d)) {}
-    std::optional<fs::path> ElegirDocumento() override { return doc_; }
-    void Mensaje(const std::string& t) override { ultimo = t; }
-    void Error(const std::string& t) override { ultimo = t; }
-    core::EleccionMarcos ElegirMarcos(const fs::path&) override { return {}; }
-    void Ocupado(bool) override {}
-    std::string ultimo;
-
-private:
-    fs::path doc_;
-};
-
 // --- Memory of the process (Linux; elsewhere the figures read 0). ----------
 long long LeerKb(const char* clave) {
     std::ifstream f("/proc/self/status");
@@ -148,13 +134,11 @@ Escenario Preparar(std::int64_t filas) {
 
 // --- The run. ---------------------------------------------------------------
 void Ejecutar(const Escenario& e) {
-    core::EstadoVentana estado;
-    UsuarioMudo ui(e.documento);
     to_document::OpcionesExportacion op;
     op.carpetaTrabajo = e.trabajo;
     op.reloj = &kReloj;
-    if (to_document::BImportarClick(estado, ui, op) != core::FinEjecucion::Finalizado) {
-        std::fprintf(stderr, "la ejecuci\xC3\xB3n fall\xC3\xB3: %s\n", exchange::AnsiAUtf8(ui.ultimo).c_str());
+    if (const auto r = to_document::ConvertirTablasADocumento(e.documento, op); !r.Finalizado()) {
+        std::fprintf(stderr, "la ejecuci\xC3\xB3n fall\xC3\xB3: %s\n", exchange::AnsiAUtf8(r.mensaje).c_str());
         std::exit(1);
     }
 }

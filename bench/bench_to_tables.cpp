@@ -24,7 +24,7 @@
 
 #include <pugixml.hpp>
 
-#include "core/estado.h"
+#include "core/resultado.h"
 #include "core/interaccion.h"
 #include "core/reloj.h"
 #include "exchange/ansi.h"
@@ -213,17 +213,13 @@ const Tamano& Preparar(int escuelas) {
 
 class UsuarioBench : public core::Interaccion {
 public:
-    explicit UsuarioBench(fs::path d) : d_(std::move(d)) {}
-    std::optional<fs::path> ElegirDocumento() override { return d_; }
+    std::optional<fs::path> ElegirDocumento() override { return std::nullopt; }
     void Mensaje(const std::string&) override {}
-    void Error(const std::string& t) override { error = exchange::AnsiAUtf8(t); }
+    void Error(const std::string&) override {}
     core::EleccionMarcos ElegirMarcos(const fs::path&) override {
         return core::EleccionMarcos{true, "M0A       M0B       ", false};
     }
     void Ocupado(bool) override {}
-    std::string error;
-private:
-    fs::path d_;
 };
 
 // What the run wrote: per table, its rows and record length.
@@ -250,10 +246,10 @@ void BM_Conversion(benchmark::State& st) {
     double pico = 0;
     std::size_t filas = 0;
     auto convertir = [&] {
-        core::EstadoVentana estado;
-        UsuarioBench ui(t.documento);
-        if (to_tables::BExportarClick(estado, ui, op) == core::FinEjecucion::Finalizado) return true;
-        st.SkipWithError(ui.error.c_str());
+        UsuarioBench ui;
+        const core::Resultado r = to_tables::ConvertirDocumentoATablas(t.documento, ui, op);
+        if (r.Finalizado()) return true;
+        st.SkipWithError(exchange::AnsiAUtf8(r.mensaje).c_str());
         return false;
     };
     // One untimed run first, as for the baseline: the process's first touch

@@ -73,13 +73,10 @@ int ComandoToDocument(const Argumentos& args) {
     std::filesystem::path ruta = std::filesystem::absolute(std::filesystem::path(documento), ec);
     if (ec) ruta = std::filesystem::path(documento);
 
-    InteraccionLote ui(ruta);
-    core::EstadoVentana estado;
     to_document::OpcionesExportacion opciones;
     opciones.carpetaTrabajo =
         hayCarpeta ? std::filesystem::path(carpeta) : tablas::CarpetaTrabajoPredeterminada();
-    const core::FinEjecucion fin = to_document::BImportarClick(estado, ui, opciones);
-    return ui.Terminar(fin == core::FinEjecucion::Finalizado);
+    return Informar(to_document::ConvertirTablasADocumento(ruta, opciones));
 }
 
 }  // namespace cli

@@ -89,8 +89,8 @@ int EntradaDe(const std::vector<std::string>& entradas, const std::vector<bool>&
 
 class InteraccionToTables : public InteraccionLote {
 public:
-    InteraccionToTables(fs::path documento, std::vector<std::string> marcos, bool terminal)
-        : InteraccionLote(std::move(documento)), marcos_(std::move(marcos)), terminal_(terminal) {}
+    InteraccionToTables(std::vector<std::string> marcos, bool terminal)
+        : marcos_(std::move(marcos)), terminal_(terminal) {}
 
     core::EleccionMarcos ElegirMarcos(const fs::path& documento) override {
         const to_tables::DatosMarcos datos = to_tables::LeerMarcos(documento);
@@ -228,10 +228,8 @@ int ComandoToTables(const Argumentos& args) {
         return 1;
     }
     const bool terminal = TMV_ISATTY(stdin) && TMV_ISATTY(stdout);
-    InteraccionToTables ui(rutaDocumento, marcos, terminal);
-    core::EstadoVentana estado;
-    const core::FinEjecucion fin = to_tables::BExportarClick(estado, ui, opciones);
-    return ui.Terminar(fin == core::FinEjecucion::Finalizado);
+    InteraccionToTables ui(marcos, terminal);
+    return Informar(to_tables::ConvertirDocumentoATablas(rutaDocumento, ui, opciones));
 }
 
 }  // namespace cli

@@ -6,10 +6,13 @@
 
 namespace cli {
 
-int InteraccionLote::Terminar(bool finalizado) const {
-    std::FILE* flujo = finalizado ? stdout : stderr;
-    for (const auto& m : mensajes_) EscribirLinea(flujo, m);
-    return finalizado ? 0 : 1;
+void InteraccionLote::Mensaje(const std::string& textoAnsi) { EscribirLinea(stderr, textoAnsi); }
+
+void InteraccionLote::Error(const std::string& textoAnsi) { EscribirLinea(stderr, textoAnsi); }
+
+int Informar(const core::Resultado& resultado) {
+    EscribirLinea(resultado.Finalizado() ? stdout : stderr, resultado.mensaje);
+    return resultado.Finalizado() ? 0 : 1;
 }
 
 }  // namespace cli

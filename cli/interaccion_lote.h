@@ -1,35 +1,28 @@
 #pragma once
-// The batch tool's side of the user interaction: the document comes from the
-// command line, messages are kept and printed when the run ends.
+// The batch tool's side of a run: the interaction a conversion may ask (only
+// the frame choice; see cmd_to_tables.cpp) and how a run's end is reported.
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "core/interaccion.h"
+#include "core/resultado.h"
 
 namespace cli {
 
+// Nothing is asked and nothing waits: messages go straight to standard error.
 class InteraccionLote : public core::Interaccion {
 public:
-    explicit InteraccionLote(std::filesystem::path documento) : documento_(std::move(documento)) {}
-
-    std::optional<std::filesystem::path> ElegirDocumento() override { return documento_; }
-    void Mensaje(const std::string& texto) override { mensajes_.push_back(texto); }
-    void Error(const std::string& texto) override { mensajes_.push_back(texto); }
+    std::optional<std::filesystem::path> ElegirDocumento() override { return std::nullopt; }
+    void Mensaje(const std::string& textoAnsi) override;
+    void Error(const std::string& textoAnsi) override;
     core::EleccionMarcos ElegirMarcos(const std::filesystem::path&) override {
         return core::EleccionMarcos{false, {}, true};
     }
     void Ocupado(bool) override {}
-
-    const std::vector<std::string>& Mensajes() const { return mensajes_; }
-
-    // Prints the messages: on standard output after a finished run, else on
-    // standard error. Returns the exit status (0 or 1).
-    int Terminar(bool finalizado) const;
-
-private:
-    std::filesystem::path documento_;
-    std::vector<std::string> mensajes_;
 };
+
+// Prints the run's message: on standard output after a finished run, else on
+// standard error. Returns the exit status (0 or 1).
+int Informar(const core::Resultado& resultado);
 
 }  // namespace cli

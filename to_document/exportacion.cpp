@@ -338,42 +338,26 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
     }
 }
 
-core::FinEjecucion BImportarClick(core::EstadoVentana& estado, core::Interaccion& ui,
-                                  const OpcionesExportacion& opciones) {
-    if (auto elegido = ui.ElegirDocumento()) estado.ArchivoXML = *elegido;
-
+core::Resultado ConvertirTablasADocumento(const fs::path& documento, const OpcionesExportacion& opciones) {
+    using core::FinEjecucion;
     std::error_code ec;
-    if (estado.ArchivoXML.empty() || !fs::is_regular_file(estado.ArchivoXML, ec)) {
-        ui.Mensaje(core::mensajes::kNoExisteArchivo);
-        if (estado.Hospedado()) estado.CodigoResultado = -1;
-        return core::FinEjecucion::SinDocumento;
-    }
-
-    ui.Ocupado(true);
-    std::string error;
+    if (documento.empty() || !fs::is_regular_file(documento, ec))
+        return {FinEjecucion::SinDocumento, core::mensajes::kNoExisteArchivo};
     try {
-        Ejecutar(estado.ArchivoXML, opciones);
-        ui.Ocupado(false);
-        estado.CodigoResultado = 1;
-        ui.Mensaje(core::mensajes::kProcesoFinalizado);
-        return core::FinEjecucion::Finalizado;
+        Ejecutar(documento, opciones);
+        return {FinEjecucion::Finalizado, core::mensajes::kProcesoFinalizado};
     } catch (const Detencion& d) {
-        ui.Ocupado(false);
-        ui.Mensaje(d.mensaje);
-        return core::FinEjecucion::Detenido;
+        return {FinEjecucion::Detenido, d.mensaje};
     } catch (const core::ErrorEjecucion& e) {
-        error = e.what();
+        return {FinEjecucion::Error, e.what()};
     } catch (const fs::filesystem_error& e) {
-        error = "Error de archivo en '" + RutaAnsi(e.path1()) + "': " + exchange::Utf8AAnsi(e.code().message());
+        return {FinEjecucion::Error,
+                "Error de archivo en '" + RutaAnsi(e.path1()) + "': " + exchange::Utf8AAnsi(e.code().message())};
     } catch (const std::bad_alloc&) {
-        error = "Memoria insuficiente para terminar el proceso.";
+        return {FinEjecucion::Error, "Memoria insuficiente para terminar el proceso."};
     } catch (const std::exception& e) {
-        error = std::string("Error inesperado: ") + exchange::Utf8AAnsi(e.what());
+        return {FinEjecucion::Error, std::string("Error inesperado: ") + exchange::Utf8AAnsi(e.what())};
     }
-    // The tables are closed and no output was written.
-    ui.Ocupado(false);
-    ui.Error(error);
-    return core::FinEjecucion::Error;
 }
 
 }  // namespace to_document

@@ -1,12 +1,12 @@
 #pragma once
-// The tables-to-document run (the right button of the main window).
+// The tables-to-document conversion: the finished timetable (SOLUC and the
+// working tables) in, an exchange document of regular timetables out.
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "core/estado.h"
-#include "core/interaccion.h"
 #include "core/reloj.h"
+#include "core/resultado.h"
 #include "exchange/escritor.h"
 #include "tables/tabla.h"
 
@@ -18,11 +18,11 @@ struct OpcionesExportacion {
     const core::FormatoFecha* formato = nullptr;   // Spanish defaults when null
 };
 
-// Chooses the document, reads the working tables and SOLUC, and writes
-// "ResultadoMiran" + the document's file name beside it, whole or not at all.
-// Reports the end through `ui`. Never throws.
-core::FinEjecucion BImportarClick(core::EstadoVentana& estado, core::Interaccion& ui,
-                                  const OpcionesExportacion& opciones);
+// Reads the working tables and SOLUC and writes "ResultadoMiran" + the
+// file name of `documento` beside it, whole or not at all; `documento` gives
+// the prolog and the academic year. Never throws.
+core::Resultado ConvertirTablasADocumento(const std::filesystem::path& documento,
+                                          const OpcionesExportacion& opciones);
 
 // The open tables the regular timetable records are read from.
 struct TablasHorario {

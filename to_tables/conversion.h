@@ -1,10 +1,11 @@
 #pragma once
-// The document-to-tables run (the left button of the main window).
+// The document-to-tables conversion: an exchange document in, the working
+// tables out.
 #include <filesystem>
 
-#include "core/estado.h"
 #include "core/interaccion.h"
 #include "core/reloj.h"
+#include "core/resultado.h"
 
 namespace to_tables {
 
@@ -14,10 +15,11 @@ struct OpcionesConversion {
     const core::Reloj* reloj = nullptr;      // dates the table headers; system clock when null
 };
 
-// Chooses and checks the document, loads it, runs the seven steps and reports
-// the end through `ui`. All-or-nothing: when the run stops for any reason the
-// working folder is as it was before. Never throws.
-core::FinEjecucion BExportarClick(core::EstadoVentana& estado, core::Interaccion& ui,
-                                  const OpcionesConversion& opciones);
+// Checks the document and the reference table, loads the document, runs the
+// seven steps and replaces the working tables with theirs. `ui` is asked only
+// for the frame choice. All-or-nothing: whenever the result is not Finalizado
+// the working folder is as it was before. Never throws.
+core::Resultado ConvertirDocumentoATablas(const std::filesystem::path& documento, core::Interaccion& ui,
+                                          const OpcionesConversion& opciones);
 
 }  // namespace to_tables

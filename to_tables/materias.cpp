@@ -50,7 +50,7 @@ void TransformarMaterias(Contexto& ctx) {
               a2Materia = Pos(asig2, "MATERIA"), a2Oferta = Pos(asig2, "OFERTAMATRI"),
               a2EsTarea = Pos(asig2, "ESTAREA");
 
-    auto& e = ctx.estado;
+    auto& e = ctx.materias;
     CodigosUnicos unicos(e.ListaCodigos);
     // ASIGNOMT2 by MATERIA + OFERTAMATRI, and ASIGNOMT by CODLARGO + NOMBRE
     // (first row: its COD and CODLARGO), both as the fields store them.
@@ -155,7 +155,7 @@ void TransformarActividades(Contexto& ctx) {
         asig.Grabar();
     }
     asig.Cerrar();
-    auto& e = ctx.estado;
+    auto& e = ctx.materias;
     e.ListaCodigos.Vaciar();
     e.ListaCodLargos.Vaciar();
     e.ListaNombres.Vaciar();

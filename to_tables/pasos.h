@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/errores.h"
-#include "core/estado.h"
+#include "exchange/texto.h"
 #include "core/interaccion.h"
 #include "core/reloj.h"
 #include "exchange/documento.h"
@@ -15,13 +15,23 @@
 
 namespace to_tables {
 
+// The four subject sets of a run, all exact and case-sensitive. The subjects
+// step fills them and the activities step empties them again.
+struct ConjuntosMaterias {
+    exchange::ConjuntoCodigos ListaCodigos{exchange::Comparacion::Exacta};
+    exchange::ConjuntoCodigos ListaCodLargos{exchange::Comparacion::Exacta};
+    exchange::ConjuntoCodigos ListaNombres{exchange::Comparacion::Exacta};
+    exchange::ConjuntoCodigos ListaCodLargoNombre{exchange::Comparacion::Exacta};
+};
+
 struct Contexto {
     const exchange::Documento& documento;   // the loaded exchange document
+    std::filesystem::path archivo;          // its path (the frame dialog loads it again)
     std::filesystem::path carpeta;          // where the steps create their tables
     std::filesystem::path tablaReferencia;  // NIVELLARI.DBF
     const core::Reloj& reloj;
-    core::EstadoVentana& estado;
-    core::Interaccion& ui;
+    core::Interaccion& ui;                  // questions to the user (the frame choice)
+    ConjuntosMaterias materias{};           // every run starts with them empty
 };
 
 // Ends a run with one of the system's messages (shown with Mensaje, not as an

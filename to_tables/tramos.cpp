@@ -34,7 +34,7 @@ int Minutos(const std::string& texto) {
 std::string MarcosElegidos(Contexto& ctx, const std::vector<Registro>& jornadas) {
     if (jornadas.size() <= 1) return jornadas.empty() ? std::string() : LeerDato(jornadas[0], 0);
     for (;;) {
-        core::EleccionMarcos e = ctx.ui.ElegirMarcos(ctx.estado.ArchivoXML);
+        core::EleccionMarcos e = ctx.ui.ElegirMarcos(ctx.archivo);
         if (e.SeleccionValida) return e.MarcosSeleccionados;
         if (e.SinOpciones) throw ConversionDetenida(core::mensajes::kSinMarcosElegibles);
     }

@@ -9,25 +9,24 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/argumentos.h"
 #include "app/ayuda.h"
 #include "app/componentes.h"
 #include "app/mform.h"
 #include "core/mensajes.h"
-#include "falsos.h"
+#include "pruebas/apoyo.h"
 
 namespace fs = std::filesystem;
 using core::FinEjecucion;
 
 namespace {
 
-using prueba::Leer;
+using prueba::LeerArchivo;
 
 // A window whose runs are scripted: each press ends as `fin` says and
-// counts itself; the user is the fake of falsos.h.
+// counts itself; every interaction the window makes writes to `registro`.
 struct Banco {
     QTemporaryDir dir;
-    prueba::Registro registro;
+    prueba::RegistroUsuario registro;
     int exportadas = 0, importadas = 0;
     FinEjecucion fin = FinEjecucion::Finalizado;
 
@@ -39,11 +38,9 @@ struct Banco {
         c.interaccion = [this](QWidget*) { return std::make_unique<prueba::InteraccionFalsa>(registro); };
         c.archivoIni = Ini();
         auto run = [this](int& contador) {
-            return [this, &contador](core::EstadoVentana& e, core::Interaccion&) {
+            return [this, &contador](const fs::path&, core::Interaccion&) {
                 ++contador;
-                if (fin == FinEjecucion::Finalizado) e.CodigoResultado = 1;
-                if (fin == FinEjecucion::SinDocumento && e.Hospedado()) e.CodigoResultado = -1;
-                return fin;
+                return core::Resultado{fin, "fin"};
             };
         };
         c.exportar = run(exportadas);
@@ -69,36 +66,6 @@ void Mostrar(QWidget& w) {
 class PruebaVentana : public QObject {
     Q_OBJECT
 private slots:
-    void argumentos_data() {
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<qlonglong>("valor");  // -1: not a number
-        QTest::newRow("minusculas") << "3a0012" << qlonglong(0x3a0012);
-        QTest::newRow("mayusculas") << "FFFFFFFF" << qlonglong(0xFFFFFFFF);
-        QTest::newRow("ceros delante") << "000000000001" << qlonglong(1);
-        QTest::newRow("desborda") << "100000000" << qlonglong(-1);
-        QTest::newRow("prefijo") << "0x12" << qlonglong(-1);
-        QTest::newRow("dolar") << "$12" << qlonglong(-1);
-        QTest::newRow("signo") << "-1" << qlonglong(-1);
-        QTest::newRow("vacio") << "" << qlonglong(-1);
-        QTest::newRow("blanco") << " 12" << qlonglong(-1);
-        QTest::newRow("letras") << "xyz" << qlonglong(-1);
-    }
-    void argumentos() {
-        QFETCH(QString, texto);
-        QFETCH(qlonglong, valor);
-        const auto v = app::LeerHexadecimal32(texto.toStdString());
-        QCOMPARE(v ? qlonglong(*v) : qlonglong(-1), valor);
-    }
-
-    void palabra_del_primer_argumento() {
-        using app::RunPedida;
-        QCOMPARE(app::RunDelArgumento("EXPORTAR"), RunPedida::Exportar);
-        QCOMPARE(app::RunDelArgumento("Importar"), RunPedida::Importar);
-        QCOMPARE(app::RunDelArgumento("exportar "), RunPedida::Ninguna);
-        // Only A-Z are lowered: an accented capital stays what it is.
-        QCOMPARE(app::RunDelArgumento("IMPORT\xC3\x81R"), RunPedida::Ninguna);
-    }
-
     void ventana_como_se_dibuja() {
         Banco b;
         app::TMForm w(b.Config({}));
@@ -107,8 +74,8 @@ private slots:
         QCOMPARE(w.size(), QSize(632, 266));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(w.Estado().CodigoResultado, 0);
-        QCOMPARE(w.Estado().NumParametros, 0);
+        QCOMPARE(w.Logica().CodigoResultado(), 0);
+        QCOMPARE(w.Logica().NumParametros(), 0);
 
         struct Panel { const char* nombre; QRect r; QColor a, m, z; };
         const Panel paneles[] = {
@@ -221,14 +188,14 @@ private slots:
 
         QTest::mouseClick(Boton(w, "BExportar"), Qt::LeftButton);  // Cancel, nothing chosen yet
         QCOMPARE(todo(), std::vector<std::string>{core::mensajes::kNoExisteArchivo});
-        QCOMPARE(w.Estado().CodigoResultado, 0);
-        QVERIFY(w.Estado().ArchivoXML.empty());
+        QCOMPARE(w.Logica().CodigoResultado(), 0);
+        QVERIFY(w.Logica().ArchivoXML().empty());
 
         // The tables are missing: the run stops with its message.
         b.registro = {};
-        b.registro.respuestas = {doc};
+        b.registro.documentos = {doc};
         QTest::mouseClick(Boton(w, "BImportar"), Qt::LeftButton);
-        QCOMPARE(w.Estado().ArchivoXML, doc);
+        QCOMPARE(w.Logica().ArchivoXML(), doc);
         const std::vector<std::string> primera = todo();
         QCOMPARE(primera.size(), std::size_t(1));
         QVERIFY(primera[0] != core::mensajes::kNoExisteArchivo);
@@ -236,9 +203,9 @@ private slots:
         // Cancel: the same document is taken again, with the same outcome.
         b.registro = {};
         QTest::mouseClick(Boton(w, "BImportar"), Qt::LeftButton);
-        QCOMPARE(w.Estado().ArchivoXML, doc);
+        QCOMPARE(w.Logica().ArchivoXML(), doc);
         QCOMPARE(todo(), primera);
-        QCOMPARE(w.Estado().CodigoResultado, 0);
+        QCOMPARE(w.Logica().CodigoResultado(), 0);
         QVERIFY(Boton(w, "BExportar")->isEnabled() && Boton(w, "BImportar")->isEnabled());
         QVERIFY(!fs::exists(b.Ini()));
     }
@@ -278,7 +245,7 @@ private slots:
         Banco b;
         b.fin = static_cast<FinEjecucion>(fin);
         app::TMForm w(b.Config(args));
-        QCOMPARE(w.Estado().NumParametros, 2);
+        QCOMPARE(w.Logica().NumParametros(), 2);
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
         QSignalSpy cerrada(&w, &app::TMForm::cerrada);
         Mostrar(w);
@@ -291,8 +258,9 @@ private slots:
             QTest::mouseClick(Boton(w, "BClose"), Qt::LeftButton);
             QCOMPARE(cerrada.count(), 1);
         }
-        QCOMPARE(QByteArray::fromStdString(Leer(b.Ini())), ini);
-        QVERIFY(b.registro.errores.empty());
+        QCOMPARE(QByteArray::fromStdString(LeerArchivo(b.Ini())), ini);
+        // Only the run's own error, if any: the close wrote without one.
+        for (const std::string& e : b.registro.errores) QCOMPARE(e, std::string("fin"));
     }
 
     // A handle that is not hexadecimal: the error box, a normal window, the
@@ -303,7 +271,7 @@ private slots:
         app::TMForm w(b.Config({"exportar", "xyz"}));
         QCOMPARE(b.registro.errores,
                  std::vector<std::string>{std::string("'xyz'") + core::mensajes::kNoEsEnteroValido});
-        QCOMPARE(w.Estado().NumParametros, 0);
+        QCOMPARE(w.Logica().NumParametros(), 0);
         QVERIFY(!(w.windowFlags() & Qt::FramelessWindowHint));
         QSignalSpy cerrada(&w, &app::TMForm::cerrada);
         Mostrar(w);
@@ -318,7 +286,7 @@ private slots:
             Banco b;
             app::TMForm w(b.Config(args));
             Mostrar(w);
-            QCOMPARE(w.Estado().NumParametros, 0);
+            QCOMPARE(w.Logica().NumParametros(), 0);
             QCOMPARE(b.exportadas, 0);
             QVERIFY(w.close());
             QVERIFY(!fs::exists(b.Ini()));
@@ -337,13 +305,13 @@ private slots:
         QCOMPARE(cerrada.count(), 0);
         QVERIFY(w.isVisible());
         QCOMPARE(b.registro.errores.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(b.registro.errores[0]), app::TextoNoSePuedeEscribir(b.Ini()));
+        QCOMPARE(b.registro.errores[0], ventana::TextoNoSePuedeEscribir(b.Ini()));
         QVERIFY(b.registro.errores[0].find("Mirantel.ini") != std::string::npos);
         // Once the folder is gone the close goes through.
         fs::remove(b.Ini());
         QVERIFY(w.close());
         QCOMPARE(cerrada.count(), 1);
-        QCOMPARE(QByteArray::fromStdString(Leer(b.Ini())), QByteArray("[Transformadores]\r\nTransformado=1\r\n"));
+        QCOMPARE(QByteArray::fromStdString(LeerArchivo(b.Ini())), QByteArray("[Transformadores]\r\nTransformado=1\r\n"));
     }
 
     void ayuda() {

@@ -11,7 +11,7 @@
 
 #include "app/plantillas.h"
 #include "core/mensajes.h"
-#include "falsos.h"
+#include "pruebas/apoyo.h"
 
 namespace fs = std::filesystem;
 using Registro = std::vector<std::vector<std::string>>;
@@ -58,7 +58,7 @@ QStringList Textos(QListWidget* l) {
 }
 
 struct Dialogo {
-    prueba::Registro registro;
+    prueba::RegistroUsuario registro;
     prueba::InteraccionFalsa ui{registro};
     app::TPlantillas d;
     QListWidget *marcos, *horas;

@@ -8,18 +8,6 @@
 
 namespace prueba {
 
-std::string LeerArchivo(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void EscribirArchivo(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
-
 void Escenario::Documento(const std::string& bytes) const { EscribirArchivo(Entrada(), bytes); }
 
 void Escenario::Filas(const std::string& tabla, const std::vector<Fila>& filas) const {
@@ -40,12 +28,13 @@ void Escenario::Filas(const std::string& tabla, const std::vector<Fila>& filas) 
     t.Cerrar();
 }
 
-core::FinEjecucion Escenario::Ejecutar(UsuarioPrueba& ui, core::EstadoVentana& estado) const {
-    if (!ui.documento) ui.documento = Entrada();
+core::FinEjecucion Escenario::Ejecutar(UsuarioPrueba& ui) const {
     to_document::OpcionesExportacion op;
     op.carpetaTrabajo = Trabajo();
     op.reloj = &reloj;
-    return to_document::BImportarClick(estado, ui, op);
+    const core::Resultado r = to_document::ConvertirTablasADocumento(ui.documento.value_or(Entrada()), op);
+    (r.fin == core::FinEjecucion::Error ? ui.errores : ui.mensajes).push_back(r.mensaje);
+    return r.fin;
 }
 
 std::string Registros(const fs::path& salida) {

@@ -12,7 +12,8 @@
 
 #include <pugixml.hpp>
 
-#include "core/interaccion.h"
+#include "core/resultado.h"
+#include "pruebas/apoyo.h"
 #include "core/reloj.h"
 #include "tables/esquemas.h"
 #include "tables/tabla.h"
@@ -24,18 +25,8 @@ namespace fs = std::filesystem;
 
 using Fila = std::vector<std::pair<std::string, std::string>>;
 
-class UsuarioPrueba : public core::Interaccion {
-public:
-    std::optional<fs::path> documento;
-    std::vector<std::string> mensajes, errores;
-    int ocupado = 0;
-
-    std::optional<fs::path> ElegirDocumento() override { return documento; }
-    void Mensaje(const std::string& t) override { mensajes.push_back(t); }
-    void Error(const std::string& t) override { errores.push_back(t); }
-    core::EleccionMarcos ElegirMarcos(const fs::path&) override { return {false, {}, true}; }
-    void Ocupado(bool o) override { ocupado += o ? 1 : -1; }
-};
+// What the user sees (the run's message, as the window would show it).
+using UsuarioPrueba = InteraccionFalsa;
 
 // SOLUC as the timetable program writes it (numeric day and period).
 inline tablas::Esquema EsquemaSoluc(const std::string& nombre = "SOLUC", char tipoDia = 'N') {
@@ -76,18 +67,13 @@ public:
     void Filas(const std::string& tabla, const std::vector<Fila>& filas) const;
     void Crear(const tablas::Esquema& e) const { tablas::Tabla::Crear(Trabajo(), e, reloj); }
 
-    core::FinEjecucion Ejecutar(UsuarioPrueba& ui, core::EstadoVentana& estado) const;
-    core::FinEjecucion Ejecutar(UsuarioPrueba& ui) const {
-        core::EstadoVentana estado;
-        return Ejecutar(ui, estado);
-    }
+    // Runs the conversion on the user's document (Entrada() when none is set).
+    core::FinEjecucion Ejecutar(UsuarioPrueba& ui) const;
 
 private:
     fs::path raiz_;
 };
 
-std::string LeerArchivo(const fs::path& p);
-void EscribirArchivo(const fs::path& p, const std::string& bytes);
 
 // The written records, one line per teacher ("seq registros: X_EMPLEADO F_TOMAPOS")
 // and one per activity ("  seq: v1|v2|...|v11"), in UTF-8.

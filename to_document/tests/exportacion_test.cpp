@@ -95,7 +95,6 @@ TEST(EscribirHorariosRegulares, LooksUpEveryKeyInItsOrderOfPrecedence) {
               "HORARIO_REGULAR_PROFESOR_3 1: E2 15/10/2021\n"
               "  ACTIVIDAD_1: 1|S1||G1|C10|M100|" + kFechas + "|510|565|T5\n");
     EXPECT_EQ(ui.mensajes, std::vector<std::string>{core::mensajes::kProcesoFinalizado});
-    EXPECT_EQ(ui.ocupado, 0);
 }
 
 TEST(EscribirHorariosRegulares, MinutosDelDia) {
@@ -277,14 +276,10 @@ TEST(BImportarClick, StopsLeaveEverythingAsItWas) {
         prueba::EscribirArchivo(e.Salida(), "anterior");
         caso.preparar(e);
         UsuarioPrueba ui;
-        core::EstadoVentana estado;
-        estado.NumParametros = 2;
-        ASSERT_EQ(e.Ejecutar(ui, estado), caso.fin);
+        ASSERT_EQ(e.Ejecutar(ui), caso.fin);
         const auto& vistos = caso.fin == FinEjecucion::Error ? ui.errores : ui.mensajes;
         ASSERT_EQ(vistos.size(), 1u);
         EXPECT_NE(vistos[0].find(caso.mensaje), std::string::npos) << vistos[0];
-        EXPECT_EQ(ui.ocupado, 0);
-        EXPECT_EQ(estado.CodigoResultado, 0);
         EXPECT_EQ(prueba::LeerArchivo(e.Salida()), "anterior");
         int archivos = 0;
         for ([[maybe_unused]] const auto& f : fs::directory_iterator(e.Documentos())) ++archivos;
@@ -299,28 +294,12 @@ TEST(BImportarClick, StopsLeaveEverythingAsItWas) {
 
 TEST(BImportarClick, WithoutADocumentNothingIsOpened) {
     Escenario e;
-    for (bool hospedado : {false, true}) {
+    prueba::EscribirArchivo(e.Salida(), "anterior");
+    for (const fs::path& p : {fs::path(), e.Documentos() / "no_existe.xml", e.Documentos()}) {
         UsuarioPrueba ui;
-        ui.documento = e.Documentos() / "no_existe.xml";
-        core::EstadoVentana estado;
-        estado.NumParametros = hospedado ? 2 : 0;
-        EXPECT_EQ(e.Ejecutar(ui, estado), FinEjecucion::SinDocumento);
+        ui.documento = p;
+        EXPECT_EQ(e.Ejecutar(ui), FinEjecucion::SinDocumento) << p;
         EXPECT_EQ(ui.mensajes, std::vector<std::string>{core::mensajes::kNoExisteArchivo});
-        EXPECT_EQ(estado.CodigoResultado, hospedado ? -1 : 0);
-        EXPECT_EQ(ui.ocupado, 0);
     }
-    // A cancelled dialog keeps the earlier choice.
-    struct Cancela : UsuarioPrueba {
-        std::optional<fs::path> ElegirDocumento() override { return std::nullopt; }
-    } cancela;
-    core::EstadoVentana estado;
-    to_document::OpcionesExportacion op;
-    op.carpetaTrabajo = e.Trabajo();
-    op.reloj = &e.reloj;
-    EXPECT_EQ(to_document::BImportarClick(estado, cancela, op), FinEjecucion::SinDocumento);
-    estado.ArchivoXML = e.Entrada();
-    e.Filas("PERIODOS", {});
-    EXPECT_EQ(to_document::BImportarClick(estado, cancela, op), FinEjecucion::Finalizado);
-    EXPECT_EQ(estado.CodigoResultado, 1);
-    EXPECT_TRUE(fs::exists(e.Salida()));
+    EXPECT_EQ(prueba::LeerArchivo(e.Salida()), "anterior");
 }

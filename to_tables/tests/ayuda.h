@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/estado.h"
-#include "core/interaccion.h"
+#include "core/resultado.h"
 #include "core/reloj.h"
 #include "exchange/ansi.h"
 #include "tables/esquemas.h"
+#include "pruebas/apoyo.h"
 #include "tables/tabla.h"
 #include "to_tables/conversion.h"
 
@@ -67,27 +67,9 @@ private:
     std::string xml_;
 };
 
-// What the user sees and answers.
-class UsuarioFalso : public core::Interaccion {
-public:
-    std::optional<fs::path> documento;                 // the open dialog's answer (nullopt: cancel)
-    std::deque<core::EleccionMarcos> respuestasMarcos;  // the frame dialog's answers, in turn
-    std::vector<std::string> mensajes, errores;         // Windows-1252
-    std::vector<bool> ocupado;
-    int vecesMarcos = 0;
-
-    std::optional<fs::path> ElegirDocumento() override { return documento; }
-    void Mensaje(const std::string& t) override { mensajes.push_back(t); }
-    void Error(const std::string& t) override { errores.push_back(t); }
-    core::EleccionMarcos ElegirMarcos(const fs::path&) override {
-        ++vecesMarcos;
-        if (respuestasMarcos.empty()) return core::EleccionMarcos{false, {}, true};
-        auto r = respuestasMarcos.front();
-        respuestasMarcos.pop_front();
-        return r;
-    }
-    void Ocupado(bool o) override { ocupado.push_back(o); }
-};
+// What the user answers (the frame dialog) and sees (the run's message, as
+// the window would show it).
+using UsuarioFalso = InteraccionFalsa;
 
 // One row of a table: field name -> value as read (UTF-8).
 using Fila = std::map<std::string, std::string>;
@@ -111,23 +93,6 @@ inline std::vector<std::string> Columna(const std::vector<Fila>& filas, const st
     std::vector<std::string> v;
     for (const auto& f : filas) v.push_back(f.at(campo));
     return v;
-}
-
-inline std::string LeerArchivo(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void EscribirArchivo(const fs::path& p, const std::string& s) {
-    std::ofstream(p, std::ios::binary) << s;
-}
-
-// Every regular file of a folder with its bytes.
-inline std::map<std::string, std::string> Contenido(const fs::path& carpeta) {
-    std::map<std::string, std::string> m;
-    for (const auto& e : fs::directory_iterator(carpeta))
-        m[e.path().filename().string()] = e.is_regular_file() ? LeerArchivo(e.path()) : "<carpeta>";
-    return m;
 }
 
 // A temporary school: a folder holding the working folder "MTEMP", the
@@ -154,7 +119,6 @@ protected:
         opciones.carpetaTrabajo = trabajo;
         opciones.tablaReferencia = referencia;
         opciones.reloj = &Reloj();
-        usuario.documento = documento;
     }
     void TearDown() override {
         std::error_code ec;
@@ -178,7 +142,13 @@ protected:
     // Writes the document and runs the conversion.
     core::FinEjecucion Convertir(const Documento& doc) {
         EscribirArchivo(documento, doc.Texto());
-        return to_tables::BExportarClick(estado, usuario, opciones);
+        return Ejecutar(documento);
+    }
+    // Runs the conversion on `archivo`; its message goes where the window shows it.
+    core::FinEjecucion Ejecutar(const fs::path& archivo) {
+        const core::Resultado r = to_tables::ConvertirDocumentoATablas(archivo, usuario, opciones);
+        (r.fin == core::FinEjecucion::Error ? usuario.errores : usuario.mensajes).push_back(r.mensaje);
+        return r.fin;
     }
     // Converts and expects a finished run.
     void ConvertirBien(const Documento& doc) {
@@ -188,7 +158,6 @@ protected:
     std::vector<Fila> Tabla(const std::string& nombre) { return LeerFilas(trabajo / (nombre + ".DBF")); }
 
     fs::path raiz, trabajo, referencia, documento;
-    core::EstadoVentana estado;
     UsuarioFalso usuario;
     to_tables::OpcionesConversion opciones;
 };

@@ -36,8 +36,7 @@ protected:
         EscribirArchivo(trabajo / "ASIGT.MDX", "indice suelto");
         EscribirArchivo(trabajo / "aulat.mdx", "indice suelto en minusculas");
         EscribirArchivo(trabajo / "SOLUC.DBF", "solucion de Mirantel");
-        usuario = UsuarioFalso{};
-        usuario.documento = documento;
+        usuario.Olvidar();
     }
     // Nothing of a run stays beside the working folder.
     void SinRestos() {
@@ -51,10 +50,8 @@ protected:
 TEST_F(Ejecucion, TerminaConProcesoFinalizado) {
     CarpetaConTablasViejas();
     ConvertirBien(Completo());
-    EXPECT_EQ(estado.CodigoResultado, 1);
     EXPECT_EQ(usuario.mensajes, (std::vector<std::string>{msg::kProcesoFinalizado}));
     EXPECT_TRUE(usuario.errores.empty());
-    EXPECT_EQ(usuario.ocupado, (std::vector<bool>{true, false}));
 
     std::vector<std::string> archivos;
     for (const auto& [nombre, bytes] : Contenido(trabajo)) archivos.push_back(nombre);
@@ -76,37 +73,22 @@ TEST_F(Ejecucion, FalloEnElUltimoPasoNoCambiaNada) {
     EXPECT_EQ(Convertir(Completo("8:30")), core::FinEjecucion::Error);
     EXPECT_EQ(usuario.errores, (std::vector<std::string>{"'8:30' no es un valor entero v\xE1lido"}));
     EXPECT_TRUE(usuario.mensajes.empty());
-    EXPECT_EQ(usuario.ocupado, (std::vector<bool>{true, false}));
-    EXPECT_EQ(estado.CodigoResultado, 1);  // kept from the earlier run
     EXPECT_EQ(Contenido(trabajo), antes);
     SinRestos();
 }
 
-TEST_F(Ejecucion, DocumentoElegidoYCancelado) {
-    // First run, dialog cancelled: no document.
-    usuario.documento.reset();
-    EXPECT_EQ(to_tables::BExportarClick(estado, usuario, opciones), core::FinEjecucion::SinDocumento);
-    EXPECT_EQ(usuario.mensajes, (std::vector<std::string>{msg::kNoExisteArchivo}));
-    EXPECT_EQ(estado.CodigoResultado, 0);
-    estado.NumParametros = 2;  // hosted
-    EXPECT_EQ(to_tables::BExportarClick(estado, usuario, opciones), core::FinEjecucion::SinDocumento);
-    EXPECT_EQ(estado.CodigoResultado, -1);
-    EXPECT_TRUE(usuario.ocupado.empty());
-
-    // A chosen document that does not exist.
-    usuario.documento = raiz / "otro.xml";
-    EXPECT_EQ(to_tables::BExportarClick(estado, usuario, opciones), core::FinEjecucion::SinDocumento);
-    EXPECT_EQ(estado.ArchivoXML, raiz / "otro.xml");
-
-    // Cancelled after a choice: the earlier document is converted again.
-    EscribirArchivo(documento, Completo().Texto());
-    usuario.documento = documento;
-    EXPECT_EQ(to_tables::BExportarClick(estado, usuario, opciones), core::FinEjecucion::Finalizado);
-    fs::remove(trabajo / "PROFT.DBF");
-    usuario.documento.reset();
-    EXPECT_EQ(to_tables::BExportarClick(estado, usuario, opciones), core::FinEjecucion::Finalizado);
-    EXPECT_EQ(estado.ArchivoXML, documento);
-    EXPECT_TRUE(fs::exists(trabajo / "PROFT.DBF"));
+TEST_F(Ejecucion, SinDocumento) {
+    CarpetaConTablasViejas();
+    const auto antes = Contenido(trabajo);
+    // No document chosen yet, a path where nothing is, a folder.
+    for (const fs::path& p : {fs::path(), raiz / "otro.xml", trabajo}) {
+        EXPECT_EQ(Ejecutar(p), core::FinEjecucion::SinDocumento) << p;
+        EXPECT_EQ(usuario.mensajes.back(), msg::kNoExisteArchivo);
+    }
+    fs::remove(referencia);  // the document is checked first
+    EXPECT_EQ(Ejecutar(raiz / "otro.xml"), core::FinEjecucion::SinDocumento);
+    EXPECT_TRUE(usuario.errores.empty());
+    EXPECT_EQ(Contenido(trabajo), antes);
 }
 
 TEST_F(Ejecucion, SinTablaDeReferencia) {
@@ -115,7 +97,6 @@ TEST_F(Ejecucion, SinTablaDeReferencia) {
     fs::remove(referencia);
     EXPECT_EQ(Convertir(Completo()), core::FinEjecucion::Detenido);
     EXPECT_EQ(usuario.mensajes, (std::vector<std::string>{msg::kFaltaNivellari}));
-    EXPECT_TRUE(usuario.ocupado.empty());
     EXPECT_EQ(Contenido(trabajo), antes);
 }
 
@@ -123,7 +104,7 @@ TEST_F(Ejecucion, DocumentoDanado) {
     CarpetaConTablasViejas();
     const auto antes = Contenido(trabajo);
     EscribirArchivo(documento, "<SERVICIO><BLOQUE_DATOS>\n<grupo_datos seq=\"MATERIAS\">\n</SERVICIO>");
-    EXPECT_EQ(to_tables::BExportarClick(estado, usuario, opciones), core::FinEjecucion::Error);
+    EXPECT_EQ(Ejecutar(documento), core::FinEjecucion::Error);
     ASSERT_EQ(usuario.errores.size(), 1u);
     EXPECT_NE(usuario.errores[0].find("3"), std::string::npos) << usuario.errores[0];  // the line
     EXPECT_EQ(Contenido(trabajo), antes);

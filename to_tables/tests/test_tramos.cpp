@@ -20,7 +20,7 @@ TEST_F(Tramos, UnMarcoSinDialogo) {
                                                   {"T9", "Otra", "480", "535", "OTRO"},
                                                   {"T2", "2ª hora", "", "60", "ORD"},
                                                   {"T3", "3ª hora", "600", "570", "ORD"}}));
-    EXPECT_EQ(usuario.vecesMarcos, 0);
+    EXPECT_EQ(static_cast<int>(usuario.dialogosMarcos.size()), 0);
     const auto t = Tabla("DIASHORAST");
     ASSERT_EQ(t.size(), 21u);
     std::vector<std::string> diho, esperado;
@@ -60,7 +60,7 @@ TEST_F(Tramos, DosMarcosElegidosSeOrdenanPorSuInicio) {
                                                   {"2", "B1", "480", "540", "B"},
                                                   {"3", "C1", "400", "460", "C"},
                                                   {"4", "A2", "960", "1020", "A"}}));
-    EXPECT_EQ(usuario.vecesMarcos, 2);  // asked again after the invalid choice
+    EXPECT_EQ(static_cast<int>(usuario.dialogosMarcos.size()), 2);  // asked again after the invalid choice
     const auto t = Tabla("DIASHORAST");
     ASSERT_EQ(t.size(), 21u);
     EXPECT_EQ(Columna(t, "DIHO")[0], "11");
@@ -121,7 +121,6 @@ TEST_F(Tramos, DialogoSinOpcionesDetieneLaEjecucion) {
     usuario.respuestasMarcos = {core::EleccionMarcos{false, {}, true}};
     EXPECT_EQ(Convertir(Documento().Bloque("JORNADAS_ESCOLARES", {{"A"}, {"B"}})), core::FinEjecucion::Detenido);
     EXPECT_EQ(usuario.mensajes, (std::vector<std::string>{core::mensajes::kSinMarcosElegibles}));
-    EXPECT_EQ(usuario.ocupado, (std::vector<bool>{true, false}));
     EXPECT_TRUE(fs::is_empty(trabajo));
 }
 

@@ -1,6 +1,6 @@
-#include "app/argumentos.h"
+#include "ventana/argumentos.h"
 
-namespace app {
+namespace ventana {
 
 std::string MinusculasAZ(std::string_view texto) {
     std::string s(texto);
@@ -31,4 +31,4 @@ std::optional<std::uint32_t> LeerHexadecimal32(std::string_view texto) {
     return static_cast<std::uint32_t>(valor);
 }
 
-}  // namespace app
+}  // namespace ventana

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace ventana {
 
 enum class RunPedida { Ninguna, Exportar, Importar };
 
@@ -22,4 +22,4 @@ RunPedida RunDelArgumento(std::string_view argumento);
 // else (empty, sign, prefix, blanks, other characters, overflow).
 std::optional<std::uint32_t> LeerHexadecimal32(std::string_view texto);
 
-}  // namespace app
+}  // namespace ventana

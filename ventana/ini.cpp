@@ -1,4 +1,4 @@
-#include "app/ini.h"
+#include "ventana/ini.h"
 
 #include <fstream>
 #include <iterator>
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-namespace app {
+namespace ventana {
 namespace {
 
 struct Linea {
@@ -180,4 +180,4 @@ bool EscribirValorIniArchivo(const std::filesystem::path& archivo, std::string_v
     return true;
 }
 
-}  // namespace app
+}  // namespace ventana

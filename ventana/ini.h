@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace ventana {
 
 // Returns `contenido` with `clave` of `seccion` set to `valor`. Section and key
 // names match ignoring the case of A-Z and surrounding blanks; the first
@@ -23,4 +23,4 @@ std::string EscribirValorIni(std::string_view contenido, std::string_view seccio
 bool EscribirValorIniArchivo(const std::filesystem::path& archivo, std::string_view seccion,
                              std::string_view clave, std::string_view valor);
 
-}  // namespace app
+}  // namespace ventana

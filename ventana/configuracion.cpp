@@ -1,0 +1,37 @@
+#include "ventana/configuracion.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include "tables/archivos.h"
+#include "to_document/exportacion.h"
+#include "to_tables/conversion.h"
+
+namespace ventana {
+
+namespace fs = std::filesystem;
+
+ConfiguracionVentana ConfiguracionPredeterminada(std::vector<std::string> argumentos) {
+    ConfiguracionVentana c;
+    c.argumentos = std::move(argumentos);
+    const fs::path programa = tablas::CarpetaPrograma();
+    c.archivoIni = programa / "Mirantel.ini";
+    fs::path trabajo = tablas::CarpetaTrabajoPredeterminada();
+    if (const char* otra = std::getenv("TMV_CARPETA_TRABAJO"); otra && *otra) trabajo = fs::path(otra);
+    const fs::path referencia = programa / "NIVELLARI.DBF";
+    c.exportar = [trabajo, referencia](const fs::path& documento, core::Interaccion& ui) {
+        to_tables::OpcionesConversion o;
+        o.carpetaTrabajo = trabajo;
+        o.tablaReferencia = referencia;
+        return to_tables::ConvertirDocumentoATablas(documento, ui, o);
+    };
+    c.importar = [trabajo](const fs::path& documento, core::Interaccion&) {
+        to_document::OpcionesExportacion o;
+        o.carpetaTrabajo = trabajo;
+        return to_document::ConvertirTablasADocumento(documento, o);
+    };
+    return c;
+}
+
+}  // namespace ventana

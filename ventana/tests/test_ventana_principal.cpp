@@ -1,0 +1,255 @@
+// The main window's decisions: start-up arguments and hosted mode, the result
+// code, the buttons, when the window closes and what goes to "Mirantel.ini".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/errores.h"
+#include "core/mensajes.h"
+#include "pruebas/apoyo.h"
+#include "ventana/argumentos.h"
+#include "ventana/ventana_principal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace msg = core::mensajes;
+using core::FinEjecucion;
+using prueba::LeerArchivo;
+
+// What the window did on the screen.
+struct VistaFalsa : ventana::Vista {
+    std::vector<std::uint32_t> incrustada;
+    std::vector<bool> botones;   // every change of the conversion buttons
+    int cierres = 0;
+    void Incrustar(std::uint32_t m) override { incrustada.push_back(m); }
+    void HabilitarConversiones(bool h) override { botones.push_back(h); }
+    void Cerrar() override { ++cierres; }
+};
+
+// A window whose conversions end as `fin` says and record what they got.
+struct Banco {
+    prueba::CarpetaTemporal dir{"tmv-ventana"};
+    prueba::InteraccionFalsa ui;
+    VistaFalsa vista;
+    FinEjecucion fin = FinEjecucion::Finalizado;
+    std::vector<std::string> ejecutadas;   // "exportar" / "importar", in order
+    std::vector<fs::path> documentos;      // the path each conversion got
+
+    fs::path Ini() const { return dir / "Mirantel.ini"; }
+
+    ventana::ConfiguracionVentana Config(std::vector<std::string> argumentos) {
+        ventana::ConfiguracionVentana c;
+        c.argumentos = std::move(argumentos);
+        c.archivoIni = Ini();
+        auto conversion = [this](const char* nombre) {
+            return [this, nombre](const fs::path& documento, core::Interaccion&) {
+                ejecutadas.push_back(nombre);
+                documentos.push_back(documento);
+                // The wait cursor is on while a conversion works.
+                EXPECT_TRUE(!ui.ocupado.empty() && ui.ocupado.back());
+                return core::Resultado{fin, "mensaje de " + std::string(nombre)};
+            };
+        };
+        c.exportar = conversion("exportar");
+        c.importar = conversion("importar");
+        return c;
+    }
+};
+
+TEST(Argumentos, ManejadorHexadecimal) {
+    struct Caso { const char* texto; long long valor; };  // -1: not a number
+    const Caso casos[] = {
+        {"3a0012", 0x3a0012}, {"FFFFFFFF", 0xFFFFFFFF}, {"000000000001", 1}, {"100000000", -1},
+        {"0x12", -1},         {"$12", -1},              {"-1", -1},          {"", -1},
+        {" 12", -1},          {"xyz", -1},
+    };
+    for (const Caso& c : casos) {
+        const auto v = ventana::LeerHexadecimal32(c.texto);
+        EXPECT_EQ(v ? static_cast<long long>(*v) : -1, c.valor) << c.texto;
+    }
+}
+
+TEST(Argumentos, PalabraDelPrimerArgumento) {
+    using ventana::RunPedida;
+    EXPECT_EQ(ventana::RunDelArgumento("EXPORTAR"), RunPedida::Exportar);
+    EXPECT_EQ(ventana::RunDelArgumento("Importar"), RunPedida::Importar);
+    EXPECT_EQ(ventana::RunDelArgumento("exportar "), RunPedida::Ninguna);
+    // Only A-Z are lowered: an accented capital stays what it is.
+    EXPECT_EQ(ventana::RunDelArgumento("IMPORT\xC1R"), RunPedida::Ninguna);
+}
+
+// Hosted mode: the run starts on first show, the window closes after a
+// finished run and after a missing document, and closing writes the code.
+TEST(VentanaPrincipal, ModoHospedado) {
+    struct Caso {
+        std::vector<std::string> args;
+        FinEjecucion fin;
+        std::vector<std::string> ejecutadas;
+        bool seCierraSola;
+        std::int32_t codigo;
+    };
+    const Caso casos[] = {
+        {{"EXPORTAR", "3A0012"}, FinEjecucion::Finalizado, {"exportar"}, true, 1},
+        {{"importar", "1f"}, FinEjecucion::SinDocumento, {"importar"}, true, -1},
+        {{"exportar", "1f"}, FinEjecucion::Detenido, {"exportar"}, false, 0},
+        {{"Importar", "1f"}, FinEjecucion::Error, {"importar"}, false, 0},
+        {{"convertir", "1f"}, FinEjecucion::Finalizado, {}, false, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.args[0]);
+        Banco b;
+        b.fin = c.fin;
+        ventana::VentanaPrincipal v(b.Config(c.args), b.vista);
+        v.FormCreate(b.ui);
+        EXPECT_EQ(v.NumParametros(), 2);
+        EXPECT_EQ(b.vista.incrustada, std::vector<std::uint32_t>{c.args[1] == "1f" ? 0x1fu : 0x3A0012u});
+        v.FormShow(b.ui);
+        EXPECT_EQ(b.ejecutadas, c.ejecutadas);
+        EXPECT_EQ(v.CodigoResultado(), c.codigo);
+        EXPECT_EQ(b.vista.cierres, c.seCierraSola ? 1 : 0);
+        EXPECT_FALSE(fs::exists(b.Ini()));  // written only when the window closes
+        ASSERT_TRUE(v.FormClose(b.ui));
+        EXPECT_EQ(LeerArchivo(b.Ini()), "[Transformadores]\r\nTransformado=" + std::to_string(c.codigo) + "\r\n");
+        // Only the run's own error, if any: the close wrote without one.
+        EXPECT_EQ(b.ui.errores.size(), c.fin == FinEjecucion::Error && !c.ejecutadas.empty() ? 1u : 0u);
+    }
+}
+
+// Every ending of a run: the message and how it is shown, the result code,
+// the buttons, and whether a stand-alone window stays.
+TEST(VentanaPrincipal, FinalesDeUnaEjecucion) {
+    struct Caso {
+        FinEjecucion fin;
+        bool comoError;
+        std::int32_t codigo;
+        std::vector<bool> botones;
+    };
+    const Caso casos[] = {
+        {FinEjecucion::Finalizado, false, 1, {false}},
+        {FinEjecucion::SinDocumento, false, 0, {}},  // -1 only in hosted mode
+        {FinEjecucion::Detenido, false, 0, {}},
+        {FinEjecucion::Error, true, 0, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(static_cast<int>(c.fin));
+        Banco b;
+        b.fin = c.fin;
+        ventana::VentanaPrincipal v(b.Config({}), b.vista);
+        v.FormCreate(b.ui);
+        v.FormShow(b.ui);
+        EXPECT_TRUE(b.ejecutadas.empty());
+        v.BImportarClick(b.ui);
+        EXPECT_EQ(b.ejecutadas, std::vector<std::string>{"importar"});
+        EXPECT_EQ(b.ui.ocupado, (std::vector<bool>{true, false}));
+        const std::vector<std::string> visto{"mensaje de importar"};
+        EXPECT_EQ(c.comoError ? b.ui.errores : b.ui.mensajes, visto);
+        EXPECT_TRUE((c.comoError ? b.ui.mensajes : b.ui.errores).empty());
+        EXPECT_EQ(v.CodigoResultado(), c.codigo);
+        EXPECT_EQ(b.vista.botones, c.botones);
+        EXPECT_EQ(v.ConversionesHabilitadas(), c.botones.empty());
+        EXPECT_EQ(b.vista.cierres, 0);
+        EXPECT_TRUE(v.FormClose(b.ui));
+        EXPECT_FALSE(fs::exists(b.Ini()));  // stand-alone never writes the settings file
+
+        // After a finished run no further run starts; after any other, one does.
+        v.BExportarClick(b.ui);
+        EXPECT_EQ(b.ejecutadas.size(), c.fin == FinEjecucion::Finalizado ? 1u : 2u);
+    }
+}
+
+// A cancelled dialog keeps the document chosen before (none on the first run).
+TEST(VentanaPrincipal, DialogoCanceladoReutilizaElDocumento) {
+    Banco b;
+    b.fin = FinEjecucion::Detenido;
+    ventana::VentanaPrincipal v(b.Config({}), b.vista);
+    v.FormCreate(b.ui);
+    const fs::path doc = b.dir / "centro.xml";
+    b.ui.documentos = {std::nullopt, doc, std::nullopt};
+    v.BExportarClick(b.ui);
+    v.BImportarClick(b.ui);
+    v.BExportarClick(b.ui);
+    EXPECT_EQ(b.documentos, (std::vector<fs::path>{fs::path(), doc, doc}));
+    EXPECT_EQ(v.ArchivoXML(), doc);
+}
+
+// A handle that is not hexadecimal: the error box, a normal window, the named
+// run still starts, and nothing is ever written.
+TEST(VentanaPrincipal, ManejadorNoValido) {
+    Banco b;
+    ventana::VentanaPrincipal v(b.Config({"exportar", "xyz"}), b.vista);
+    v.FormCreate(b.ui);
+    EXPECT_EQ(b.ui.errores, std::vector<std::string>{std::string("'xyz'") + msg::kNoEsEnteroValido});
+    EXPECT_EQ(v.NumParametros(), 0);
+    EXPECT_TRUE(b.vista.incrustada.empty());
+    v.FormShow(b.ui);
+    EXPECT_EQ(b.ejecutadas, std::vector<std::string>{"exportar"});
+    EXPECT_EQ(b.vista.cierres, 0);  // a finished run does not close a stand-alone window
+    EXPECT_TRUE(v.FormClose(b.ui));
+    EXPECT_FALSE(fs::exists(b.Ini()));
+}
+
+TEST(VentanaPrincipal, OtroNumeroDeArgumentos) {
+    for (const auto& args : {std::vector<std::string>{"exportar"}, std::vector<std::string>{"exportar", "1f", "x"}}) {
+        Banco b;
+        ventana::VentanaPrincipal v(b.Config(args), b.vista);
+        v.FormCreate(b.ui);
+        v.FormShow(b.ui);
+        EXPECT_EQ(v.NumParametros(), 0);
+        EXPECT_TRUE(b.vista.incrustada.empty());
+        EXPECT_TRUE(b.ejecutadas.empty());
+        EXPECT_TRUE(v.FormClose(b.ui));
+        EXPECT_FALSE(fs::exists(b.Ini()));
+    }
+}
+
+// A settings file that cannot be written: the message, and the window stays.
+TEST(VentanaPrincipal, ArchivoDeAjustesNoEscribible) {
+    Banco b;
+    fs::create_directory(b.Ini());  // a folder where the file should be
+    ventana::VentanaPrincipal v(b.Config({"exportar", "1f"}), b.vista);
+    v.FormCreate(b.ui);
+    v.FormShow(b.ui);
+    EXPECT_EQ(b.vista.cierres, 1);
+    EXPECT_FALSE(v.FormClose(b.ui));
+    ASSERT_EQ(b.ui.errores.size(), 1u);
+    EXPECT_EQ(b.ui.errores[0], ventana::TextoNoSePuedeEscribir(b.Ini()));
+    EXPECT_NE(b.ui.errores[0].find("Mirantel.ini"), std::string::npos);
+    // Once the folder is gone the close goes through.
+    fs::remove(b.Ini());
+    EXPECT_TRUE(v.FormClose(b.ui));
+    EXPECT_EQ(LeerArchivo(b.Ini()), "[Transformadores]\r\nTransformado=1\r\n");
+}
+
+// While a run is going on (its frame dialog is open, say) the window does not
+// close and no second run starts.
+TEST(VentanaPrincipal, DuranteUnaEjecucion) {
+    Banco b;
+    ventana::VentanaPrincipal* ventana = nullptr;
+    bool cierre = true;
+    int anidadas = 0;
+    ventana::ConfiguracionVentana c = b.Config({"exportar", "1f"});
+    c.exportar = [&](const fs::path&, core::Interaccion& ui) {
+        EXPECT_TRUE(ventana->EnEjecucion());
+        cierre = ventana->FormClose(ui);
+        ventana->BImportarClick(ui);
+        return core::Resultado{FinEjecucion::Finalizado, msg::kProcesoFinalizado};
+    };
+    c.importar = [&](const fs::path&, core::Interaccion&) {
+        ++anidadas;
+        return core::Resultado{};
+    };
+    ventana::VentanaPrincipal v(std::move(c), b.vista);
+    ventana = &v;
+    v.FormCreate(b.ui);
+    v.FormShow(b.ui);
+    EXPECT_FALSE(cierre);
+    EXPECT_EQ(anidadas, 0);
+    EXPECT_FALSE(v.EnEjecucion());
+    EXPECT_EQ(b.ui.mensajes, std::vector<std::string>{msg::kProcesoFinalizado});
+    EXPECT_TRUE(v.FormClose(b.ui));
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// What the main window decides, without any window toolkit: start-up
+// arguments and hosted mode, the result code, which buttons are enabled,
+// when the window closes and what it writes to "Mirantel.ini".
+//
+// A front-end (the Qt window, the Win32 window) owns one VentanaPrincipal,
+// implements Vista for what only it can do on the screen, and calls the
+// handlers below from its events, each with an Interaccion for the dialogs
+// and message boxes of that call:
+//
+//   window created             -> FormCreate
+//   window first shown         -> FormShow (once the window is on screen)
+//   BExportar / BImportar      -> BExportarClick / BImportarClick
+//   any close (BClose, the close box, Vista::Cerrar)
+//                              -> FormClose; close only when it returns true
+//
+// The view decides nothing itself: it enables its two conversion buttons
+// when told (HabilitarConversiones) and closes when told (Cerrar). Everything
+// runs on the user-interface thread; a handler returns when its run, with its
+// final message, has ended.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/interaccion.h"
+#include "core/resultado.h"
+
+namespace ventana {
+
+// The screen side of the main window.
+class Vista {
+public:
+    virtual ~Vista() = default;
+    // Hosted mode: show the window without border or caption as a child, at
+    // 0,0, of the host window whose handle (X11 window id, Windows HWND) is given.
+    virtual void Incrustar(std::uint32_t manejador) = 0;
+    // Enables or disables both conversion buttons (BExportar, BImportar).
+    virtual void HabilitarConversiones(bool habilitadas) = 0;
+    // Closes the window as its close box would (the close then asks FormClose).
+    virtual void Cerrar() = 0;
+};
+
+// One conversion: the chosen document's path and the interaction for its
+// questions in, how it ended out. The front-end's factory wires the real ones.
+using Conversion =
+    std::function<core::Resultado(const std::filesystem::path& documento, core::Interaccion& ui)>;
+
+struct ConfiguracionVentana {
+    std::vector<std::string> argumentos;    // the command line without the program, Windows-1252
+    std::filesystem::path archivoIni;       // "Mirantel.ini" beside the program
+    Conversion exportar;                    // document to tables (BExportar)
+    Conversion importar;                    // tables to document (BImportar)
+};
+
+class VentanaPrincipal {
+public:
+    VentanaPrincipal(ConfiguracionVentana config, Vista& vista);
+
+    // Window created: CodigoResultado 0; with exactly two arguments, hosted
+    // mode: the handle is read and the view embeds itself. A handle that is
+    // not hexadecimal shows the conversion error and leaves a normal window.
+    void FormCreate(core::Interaccion& ui);
+    // Window first shown: with exactly two arguments, the run the first one
+    // names ("importar", "exportar", any case of A-Z) starts as if its button
+    // were pressed.
+    void FormShow(core::Interaccion& ui);
+    // The two runs: the open dialog (a cancel keeps the earlier document),
+    // the wait cursor, the conversion, its message; a finished run disables
+    // both buttons, and in hosted mode a finished run or a missing document
+    // closes the window. Ignored while a run is going on or after a finished one.
+    void BExportarClick(core::Interaccion& ui);
+    void BImportarClick(core::Interaccion& ui);
+    // Any close: refused while a run is going on; in hosted mode writes
+    // CodigoResultado to "Mirantel.ini" and refuses (after the error
+    // "Unable to write to ...") when the file cannot be written.
+    bool FormClose(core::Interaccion& ui);
+
+    std::int32_t CodigoResultado() const { return codigoResultado_; }
+    std::int32_t NumParametros() const { return numParametros_; }
+    bool Hospedado() const { return numParametros_ == 2; }
+    const std::filesystem::path& ArchivoXML() const { return archivoXML_; }
+    bool ConversionesHabilitadas() const { return habilitadas_; }
+    bool EnEjecucion() const { return enEjecucion_; }
+
+private:
+    void Ejecutar(const Conversion& conversion, core::Interaccion& ui);
+
+    ConfiguracionVentana config_;
+    Vista& vista_;
+    std::int32_t codigoResultado_ = 0;  // 0 at start, 1 after a finished run, -1 hosted without document
+    std::int32_t numParametros_ = 0;    // 2 in hosted mode, else 0
+    std::filesystem::path archivoXML_;  // the exchange document last chosen
+    bool habilitadas_ = true;
+    bool enEjecucion_ = false;
+};
+
+// "Unable to write to %s": the settings file cannot be written.
+std::string TextoNoSePuedeEscribir(const std::filesystem::path& archivo);
+
+}  // namespace ventana
