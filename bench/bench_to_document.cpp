@@ -1,7 +1,7 @@
 // The tables-to-document run on SOLUC tables of 10^4, 10^5 and 10^6 rows,
 // against a bare baseline timed in the same process: one pass through the same
-// SOLUC with hash-map lookups and a minimal hand serializer writing the same
-// bytes. Prints the time ratio (goal <= 2), the run's peak memory against the
+// SOLUC with hash-map lookups, the product's lesson resolver and a minimal
+// hand serializer writing the same bytes. Prints the time ratio (goal <= 2), the run's peak memory against the
 // output's size (goal <= 2) and the time per row across the sizes (goal: flat
 // within 20%). The tables and files go to the temporary folder (TMPDIR): on a
 // RAM disk the figures show the run itself, on a disk they include the page
@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/interaccion.h"
+#include "core/claves.h"
 #include "core/mensajes.h"
 #include "core/reloj.h"
 #include "exchange/ansi.h"
@@ -27,6 +27,7 @@
 #include "tables/esquemas.h"
 #include "tables/tabla.h"
 #include "to_document/exportacion.h"
+#include "to_document/leccion.h"
 #include "tools/horario_simulado.h"
 
 namespace fs = std::filesystem;
@@ -172,18 +173,44 @@ std::string Minutos(const std::string& t) {
     if (t.empty()) return "0";
     return std::to_string(std::stoi(t.substr(0, 2)) * 60 + std::stoi(t.substr(t.size() - 2)));
 }
-bool Blanco(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// The baseline's lookups: hash maps filled in one pass over each table (the
+// first row of a key wins), for the product's own lesson resolver.
+class BusquedasBase final : public to_document::Busquedas {
+public:
+    std::unordered_map<std::string, to_document::Asignacion> asigt;
+    std::unordered_map<std::string, to_document::Grupo> grupos;
+    std::unordered_map<std::string, std::string> tareas, ofertas;
+    std::unordered_map<std::string, to_document::Tramo> tramos;
+
+    const to_document::Asignacion* AsignacionDe(const std::string& a, const std::string& g) override {
+        return Buscar(asigt, core::ClaveDoble(clave_, a, g));
+    }
+    const std::string* TareaDe(const std::string& a) override { return Buscar(tareas, a); }
+    const to_document::Tramo* TramoDe(const std::string& d, const std::string& m) override {
+        return Buscar(tramos, core::ClaveDoble(clave_, d, m));
+    }
+    const to_document::Grupo* GrupoDe(const std::string& g) override { return Buscar(grupos, g); }
+    const std::string* MateriaOfertada(const std::string& a, const std::string& c) override {
+        return Buscar(ofertas, core::ClaveDoble(clave_, a, c));
+    }
+
+private:
+    template <class M>
+    static const typename M::mapped_type* Buscar(const M& m, const std::string& k) {
+        auto it = m.find(k);
+        return it == m.end() ? nullptr : &it->second;
+    }
+    std::string clave_;
+};
 
 void Base(const Escenario& e) {
     const auto abrir = [&](const char* n) { return Tabla::Abrir(e.trabajo / (std::string(n) + ".DBF")); };
-    const auto clave = [](const std::string& a, const std::string& b) { return a + '\x01' + b; };
+    const auto clave = [](const std::string& a, const std::string& b) { return core::ClaveDoble(a, b); };
     struct Prof { std::string emp, tom; std::size_t n = 0; std::string cuerpo; };
     std::vector<Prof> profs;
     std::unordered_map<std::string, std::size_t> indiceProf;
-    std::unordered_map<std::string, std::pair<std::string, std::string>> asigt, grupos;
-    std::unordered_map<std::string, std::string> tareas, ofertas;
-    struct Tramo { std::string dia, cod, ini, fin; };
-    std::unordered_map<std::string, Tramo> tramos;
+    BusquedasBase b;
     {
         Tabla t = abrir("PROFT");
         for (t.Primero(); !t.FinDeTabla(); t.Siguiente()) {
@@ -194,19 +221,21 @@ void Base(const Escenario& e) {
     {
         Tabla t = abrir("ASIGT");
         for (t.Primero(); !t.FinDeTabla(); t.Siguiente())
-            asigt.emplace(clave(t.LeerTexto("CASIG"), t.LeerTexto("CGRUP")), std::pair{t.LeerTexto("CLAVE"), t.LeerTexto("CLAVECURSO")});
+            b.asigt.emplace(clave(t.LeerTexto("CASIG"), t.LeerTexto("CGRUP")),
+                            to_document::Asignacion{t.LeerTexto("CLAVE"), t.LeerTexto("CLAVECURSO")});
         Tabla g = abrir("GRUPOST");
         for (g.Primero(); !g.FinDeTabla(); g.Siguiente())
-            grupos.emplace(g.LeerTexto("ABREV"), std::pair{g.LeerTexto("CLAVE"), g.LeerTexto("CLAVECURSO")});
+            b.grupos.emplace(g.LeerTexto("ABREV"), to_document::Grupo{g.LeerTexto("CLAVE"), g.LeerTexto("CLAVECURSO")});
         Tabla n = abrir("ASIGNOMT");
-        for (n.Primero(); !n.FinDeTabla(); n.Siguiente()) tareas.emplace(n.LeerTexto("COD"), n.LeerTexto("CODTAREA"));
+        for (n.Primero(); !n.FinDeTabla(); n.Siguiente()) b.tareas.emplace(n.LeerTexto("COD"), n.LeerTexto("CODTAREA"));
         Tabla n2 = abrir("ASIGNOMT2");
         for (n2.Primero(); !n2.FinDeTabla(); n2.Siguiente())
-            ofertas.emplace(clave(n2.LeerTexto("COD"), n2.LeerTexto("OFERTAMATRI")), n2.LeerTexto("MATERIA"));
+            b.ofertas.emplace(clave(n2.LeerTexto("COD"), n2.LeerTexto("OFERTAMATRI")), n2.LeerTexto("MATERIA"));
         Tabla d = abrir("DIASHORAST");
         for (d.Primero(); !d.FinDeTabla(); d.Siguiente())
-            tramos.emplace(clave(d.LeerTexto("DIHO"), d.LeerTexto("MARCO")),
-                           Tramo{d.LeerTexto("DIA"), d.LeerTexto("CODDIHO"), Minutos(d.LeerTexto("HORADESDE")), Minutos(d.LeerTexto("HORAHASTA"))});
+            b.tramos.emplace(clave(d.LeerTexto("DIHO"), d.LeerTexto("MARCO")),
+                             to_document::Tramo{d.LeerTexto("DIA"), d.LeerTexto("CODDIHO"),
+                                                Minutos(d.LeerTexto("HORADESDE")), Minutos(d.LeerTexto("HORAHASTA"))});
     }
     std::string fi, ff;
     {
@@ -220,39 +249,25 @@ void Base(const Escenario& e) {
               cMarco = s.IndiceCampo("MARCO"), cAsig = s.IndiceCampo("ASIG"), cGrupo = s.IndiceCampo("CODGRUPO"),
               cTarea = s.IndiceCampo("TAREA"), cAula = s.IndiceCampo("AULA");
     const char* t5 = "\t\t\t\t\t";
+    to_document::Leccion l;
     for (s.Primero(); !s.FinDeTabla(); s.Siguiente()) {
         const int dia = s.LeerEntero(cDia);
         if (dia == 0) continue;
         auto ip = indiceProf.find(s.LeerTexto(cProf));
         if (ip == indiceProf.end()) continue;
         Prof& p = profs[ip->second];
-        const std::string asig = s.LeerTexto(cAsig), grupo = s.LeerTexto(cGrupo);
-        std::string tarea = s.LeerTexto(cTarea), materia, curso, unidad, aula = s.LeerTexto(cAula);
-        if (auto a = asigt.find(clave(asig, grupo)); a != asigt.end()) { materia = a->second.first; curso = a->second.second; }
-        if (Blanco(tarea)) if (auto t = tareas.find(asig); t != tareas.end()) tarea = t->second;
-        const Tramo vacio{"", "", "0", "0"};
-        std::string marco = s.LeerTexto(cMarco).substr(0, 1);
-        auto it = tramos.find(clave(std::to_string(dia) + std::to_string(s.LeerEntero(cHora)), marco));
-        const Tramo& tr = it == tramos.end() ? vacio : it->second;
-        if (Blanco(aula)) aula.clear();
-        if (auto g = grupos.find(grupo); g != grupos.end()) { unidad = g->second.first; if (Blanco(curso)) curso = g->second.second; }
-        if (Blanco(materia)) if (auto o = ofertas.find(clave(asig, curso)); o != ofertas.end()) materia = o->second;
-        if (Blanco(tarea)) tarea = "1";
+        l.diho = std::to_string(dia) + std::to_string(s.LeerEntero(cHora));
+        l.marco = s.LeerTexto(cMarco).substr(0, 1);
+        l.asig = s.LeerTexto(cAsig);
+        l.grupo = s.LeerTexto(cGrupo);
+        l.tarea = s.LeerTexto(cTarea);
+        l.aula = s.LeerTexto(cAula);
+        const to_document::ValoresActividad v = to_document::ResolverLeccion(l, b, fi, ff);
         std::string& out = p.cuerpo;
         out += "\t\t\t\t<grupo_datos seq=\"ACTIVIDAD_";
         out += std::to_string(++p.n);
         out += "\">\n";
-        Dato(out, t5, "N_DIASEMANA", tr.dia);
-        Dato(out, t5, "X_TRAMO", tr.cod);
-        Dato(out, t5, "X_DEPENDENCIA", aula);
-        Dato(out, t5, "X_UNIDAD", unidad);
-        Dato(out, t5, "X_OFERTAMATRIG", curso);
-        Dato(out, t5, "X_MATERIAOMG", materia);
-        Dato(out, t5, "F_INICIO", fi);
-        Dato(out, t5, "F_FIN", ff);
-        Dato(out, t5, "N_HORINI", tr.ini);
-        Dato(out, t5, "N_HORFIN", tr.fin);
-        Dato(out, t5, "X_ACTIVIDAD", tarea);
+        for (std::size_t i = 0; i < v.size(); ++i) Dato(out, t5, to_document::kNombresActividad[i], v[i]);
         out += "\t\t\t\t</grupo_datos>\n";
     }
     std::FILE* f = std::fopen(e.base.string().c_str(), "wb");

@@ -6,12 +6,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/claves.h"
 #include "core/errores.h"
 #include "core/mensajes.h"
 #include "exchange/ansi.h"
 #include "exchange/documento.h"
 #include "exchange/texto.h"
 #include "tables/archivos.h"
+#include "to_document/leccion.h"
 
 namespace to_document {
 
@@ -25,8 +27,6 @@ std::string RutaAnsi(const fs::path& p) {
     return exchange::Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
 }
 
-bool EnBlanco(std::string_view texto) { return exchange::QuitarEspacios(texto).empty(); }
-
 // The position of a field the run reads; a table without it is damaged.
 int Campo(const Tabla& tabla, std::string_view nombre) {
     const int i = tabla.IndiceCampo(nombre);
@@ -34,34 +34,6 @@ int Campo(const Tabla& tabla, std::string_view nombre) {
         throw tablas::ErrorTabla("La tabla '" + RutaAnsi(tabla.Archivo()) + "' no tiene el campo " +
                                  std::string(nombre) + ".");
     return i;
-}
-
-// The fields of the first row a lookup found.
-struct Encontrado {
-    bool hallado = false;
-    std::vector<std::string> valores;
-};
-
-class Memoria {
-public:
-    template <class Buscar>
-    const Encontrado& Obtener(const std::string& clave, Buscar&& buscar) {
-        auto it = vistos_.find(clave);
-        if (it == vistos_.end()) it = vistos_.emplace(clave, buscar()).first;
-        return it->second;
-    }
-
-private:
-    std::unordered_map<std::string, Encontrado> vistos_;
-};
-
-// An unambiguous key of two texts.
-const std::string& Clave(std::string& clave, std::string_view a, std::string_view b) {
-    clave.assign(std::to_string(a.size()));
-    clave += ':';
-    clave.append(a);
-    clave.append(b);
-    return clave;
 }
 
 // A stop with one of the run's own messages (no error of the platform).
@@ -185,155 +157,145 @@ std::string MinutosDelDia(std::string_view hora) {
     return std::to_string(static_cast<long long>(horas) * 60 + minutos);
 }
 
+namespace {
+
+// The lookups of the lessons in the open working tables. Each key is located
+// once through the table's index and remembered for the rest of the run (the
+// tables do not change while it works).
+class BusquedasTablas final : public Busquedas {
+public:
+    explicit BusquedasTablas(TablasHorario& t)
+        : t_(t),
+          aClave_(Campo(t.ASIGT, "CLAVE")),
+          aCurso_(Campo(t.ASIGT, "CLAVECURSO")),
+          nTarea_(Campo(t.ASIGNOMT, "CODTAREA")),
+          oMateria_(Campo(t.ASIGNOMT2, "MATERIA")),
+          dDia_(Campo(t.DIASHORAST, "DIA")),
+          dCodigo_(Campo(t.DIASHORAST, "CODDIHO")),
+          dDesde_(Campo(t.DIASHORAST, "HORADESDE")),
+          dHasta_(Campo(t.DIASHORAST, "HORAHASTA")),
+          gClave_(Campo(t.GRUPOST, "CLAVE")),
+          gCurso_(Campo(t.GRUPOST, "CLAVECURSO")) {}
+
+    const Asignacion* AsignacionDe(const std::string& asig, const std::string& grupo) override {
+        return Recordado(asignaciones_, core::ClaveDoble(clave_, asig, grupo), [&]() -> std::optional<Asignacion> {
+            if (!t_.ASIGT.Localizar("CASIG;CGRUP", {asig, grupo})) return std::nullopt;
+            return Asignacion{t_.ASIGT.LeerTexto(aClave_), t_.ASIGT.LeerTexto(aCurso_)};
+        });
+    }
+    const std::string* TareaDe(const std::string& asig) override {
+        return Recordado(tareas_, asig, [&]() -> std::optional<std::string> {
+            if (!t_.ASIGNOMT.Localizar("COD", {asig})) return std::nullopt;
+            return t_.ASIGNOMT.LeerTexto(nTarea_);
+        });
+    }
+    const Tramo* TramoDe(const std::string& diho, const std::string& marco) override {
+        return Recordado(tramos_, core::ClaveDoble(clave_, diho, marco), [&]() -> std::optional<Tramo> {
+            if (!t_.DIASHORAST.Localizar("DIHO;MARCO", {diho, marco})) return std::nullopt;
+            return Tramo{t_.DIASHORAST.LeerTexto(dDia_), t_.DIASHORAST.LeerTexto(dCodigo_),
+                         MinutosDelDia(t_.DIASHORAST.LeerTexto(dDesde_)),
+                         MinutosDelDia(t_.DIASHORAST.LeerTexto(dHasta_))};
+        });
+    }
+    const Grupo* GrupoDe(const std::string& grupo) override {
+        return Recordado(grupos_, grupo, [&]() -> std::optional<Grupo> {
+            if (!t_.GRUPOST.Localizar("ABREV", {grupo})) return std::nullopt;
+            return Grupo{t_.GRUPOST.LeerTexto(gClave_), t_.GRUPOST.LeerTexto(gCurso_)};
+        });
+    }
+    const std::string* MateriaOfertada(const std::string& asig, const std::string& curso) override {
+        return Recordado(ofertas_, core::ClaveDoble(clave_, asig, curso), [&]() -> std::optional<std::string> {
+            if (!t_.ASIGNOMT2.Localizar("COD;OFERTAMATRI", {asig, curso})) return std::nullopt;
+            return t_.ASIGNOMT2.LeerTexto(oMateria_);
+        });
+    }
+
+private:
+    template <class T, class Buscar>
+    static const T* Recordado(std::unordered_map<std::string, std::optional<T>>& vistos, const std::string& clave,
+                              Buscar&& buscar) {
+        auto it = vistos.find(clave);
+        if (it == vistos.end()) it = vistos.emplace(clave, buscar()).first;
+        return it->second ? &*it->second : nullptr;
+    }
+
+    TablasHorario& t_;
+    const int aClave_, aCurso_, nTarea_, oMateria_, dDia_, dCodigo_, dDesde_, dHasta_, gClave_, gCurso_;
+    std::unordered_map<std::string, std::optional<Asignacion>> asignaciones_;
+    std::unordered_map<std::string, std::optional<std::string>> tareas_, ofertas_;
+    std::unordered_map<std::string, std::optional<Tramo>> tramos_;
+    std::unordered_map<std::string, std::optional<Grupo>> grupos_;
+    std::string clave_;   // scratch
+};
+
+// Where a lesson's values are in SOLUC.
+struct CamposSoluc {
+    int dia, hora, marco, asig, grupo, tarea, aula;
+    bool diaNumerico;   // a numeric DIA reads as its number; a character one as it is stored
+};
+
+CamposSoluc LeerCamposSoluc(const Tabla& soluc) {
+    Campo(soluc, "PROF");
+    CamposSoluc c{Campo(soluc, "DIA"),  Campo(soluc, "HORA"),     Campo(soluc, "MARCO"), Campo(soluc, "ASIG"),
+                  Campo(soluc, "CODGRUPO"), Campo(soluc, "TAREA"), Campo(soluc, "AULA"), false};
+    c.diaNumerico = soluc.Campos()[static_cast<std::size_t>(c.dia)].tipo != 'C';
+    return c;
+}
+
+// The teacher's placed lessons (DIA not 0), in SOLUC's order. Leaves SOLUC
+// filtered on the teacher.
+void LeerLecciones(Tabla& soluc, const CamposSoluc& c, const std::string& abrev, std::vector<Leccion>& lecciones) {
+    lecciones.clear();
+    soluc.Filtrar("PROF", abrev);
+    for (; !soluc.FinDeTabla(); soluc.Siguiente()) {
+        const int dia = soluc.LeerEntero(c.dia);
+        if (dia == 0) continue;
+        Leccion& l = lecciones.emplace_back();
+        l.diho = c.diaNumerico ? std::to_string(dia) : soluc.LeerTexto(c.dia);
+        l.diho += std::to_string(soluc.LeerEntero(c.hora));
+        l.marco = soluc.LeerTexto(c.marco).substr(0, 1);
+        l.asig = soluc.LeerTexto(c.asig);
+        l.grupo = soluc.LeerTexto(c.grupo);
+        l.tarea = soluc.LeerTexto(c.tarea);
+        l.aula = soluc.LeerTexto(c.aula);
+    }
+}
+
+// One activity record: "ACTIVIDAD_" + its number, and its eleven values.
+void EscribirActividad(exchange::EscritorXML& w, std::int64_t numero, const ValoresActividad& valores) {
+    w.Abrir("grupo_datos");
+    w.Atributo("seq", "ACTIVIDAD_" + std::to_string(numero));
+    for (std::size_t i = 0; i < valores.size(); ++i)
+        w.ElementoConTexto("dato", "nombre_dato", kNombresActividad[i], valores[i]);
+    w.Cerrar();
+}
+
+}  // namespace
+
 void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaInicio,
                                std::string_view fechaFin, TablasHorario& t) {
     const int pAbrev = Campo(t.PROFT, "ABREV");
     const int pEmpleado = Campo(t.PROFT, "X_EMPLEADO");
     const int pTomaPos = Campo(t.PROFT, "F_TOMAPOS");
+    const CamposSoluc campos = LeerCamposSoluc(t.SOLUC);
+    BusquedasTablas busquedas(t);
+    const std::string inicio(fechaInicio), fin(fechaFin);
 
-    Campo(t.SOLUC, "PROF");
-    const int sDia = Campo(t.SOLUC, "DIA");
-    const int sHora = Campo(t.SOLUC, "HORA");
-    const int sMarco = Campo(t.SOLUC, "MARCO");
-    const int sAsig = Campo(t.SOLUC, "ASIG");
-    const int sGrupo = Campo(t.SOLUC, "CODGRUPO");
-    const int sTarea = Campo(t.SOLUC, "TAREA");
-    const int sAula = Campo(t.SOLUC, "AULA");
-    // A numeric DIA reads as its number; a character one as it is stored.
-    const bool diaNumerico = t.SOLUC.Campos()[static_cast<std::size_t>(sDia)].tipo != 'C';
-
-    const int aClave = Campo(t.ASIGT, "CLAVE");
-    const int aCurso = Campo(t.ASIGT, "CLAVECURSO");
-    const int nTarea = Campo(t.ASIGNOMT, "CODTAREA");
-    const int oMateria = Campo(t.ASIGNOMT2, "MATERIA");
-    const int dDia = Campo(t.DIASHORAST, "DIA");
-    const int dCodigo = Campo(t.DIASHORAST, "CODDIHO");
-    const int dDesde = Campo(t.DIASHORAST, "HORADESDE");
-    const int dHasta = Campo(t.DIASHORAST, "HORAHASTA");
-    const int gClave = Campo(t.GRUPOST, "CLAVE");
-    const int gCurso = Campo(t.GRUPOST, "CLAVECURSO");
-
-    // Each lookup key is located once through the table's index and remembered
-    // for the rest of the run (the tables do not change while it works).
-    Memoria asignaciones, tareas, tramos, grupos, ofertas;
-    struct Leccion {
-        std::string diho, marco, asig, grupo, tarea, aula;
-    };
     std::vector<Leccion> lecciones;
-    std::string clave, seq;
     std::int64_t profesor = 1;
     for (t.PROFT.Primero(); !t.PROFT.FinDeTabla(); t.PROFT.Siguiente()) {
         const std::string empleado = t.PROFT.LeerTexto(pEmpleado);
         const std::string tomaPos = t.PROFT.LeerTexto(pTomaPos);
-        const std::string abrev = t.PROFT.LeerTexto(pAbrev);
-
-        // The teacher's placed lessons, in SOLUC's order, read in one pass
-        // (the count goes before the records).
-        t.SOLUC.Filtrar("PROF", abrev);
-        lecciones.clear();
-        for (; !t.SOLUC.FinDeTabla(); t.SOLUC.Siguiente()) {
-            const int dia = t.SOLUC.LeerEntero(sDia);
-            if (dia == 0) continue;
-            Leccion& l = lecciones.emplace_back();
-            l.diho = diaNumerico ? std::to_string(dia) : t.SOLUC.LeerTexto(sDia);
-            l.diho += std::to_string(t.SOLUC.LeerEntero(sHora));
-            l.marco = t.SOLUC.LeerTexto(sMarco).substr(0, 1);
-            l.asig = t.SOLUC.LeerTexto(sAsig);
-            l.grupo = t.SOLUC.LeerTexto(sGrupo);
-            l.tarea = t.SOLUC.LeerTexto(sTarea);
-            l.aula = t.SOLUC.LeerTexto(sAula);
-        }
+        // Read in one pass: the count goes before the records.
+        LeerLecciones(t.SOLUC, campos, t.PROFT.LeerTexto(pAbrev), lecciones);
 
         w.Abrir("grupo_datos");
         w.Atributo("seq", "HORARIO_REGULAR_PROFESOR_" + std::to_string(profesor++));
         w.Atributo("registros", static_cast<std::int64_t>(lecciones.size()));
         w.ElementoConTexto("dato", "nombre_dato", "X_EMPLEADO", empleado);
         w.ElementoConTexto("dato", "nombre_dato", "F_TOMAPOS", tomaPos);
-
         std::int64_t actividad = 1;
-        for (Leccion& l : lecciones) {
-            const std::string& asig = l.asig;
-            const std::string& grupo = l.grupo;
-            std::string& tarea = l.tarea;
-            std::string materia, curso;
-
-            // The assignment gives the subject and course keys.
-            const Encontrado& asignacion = asignaciones.Obtener(Clave(clave, asig, grupo), [&] {
-                Encontrado r;
-                if ((r.hallado = t.ASIGT.Localizar("CASIG;CGRUP", {asig, grupo})))
-                    r.valores = {t.ASIGT.LeerTexto(aClave), t.ASIGT.LeerTexto(aCurso)};
-                return r;
-            });
-            if (asignacion.hallado) {
-                materia = asignacion.valores[0];
-                curso = asignacion.valores[1];
-            }
-            // A lesson without activity takes its subject's task.
-            if (EnBlanco(tarea)) {
-                const Encontrado& tareaAsig = tareas.Obtener(asig, [&] {
-                    Encontrado r;
-                    if ((r.hallado = t.ASIGNOMT.Localizar("COD", {asig}))) r.valores = {t.ASIGNOMT.LeerTexto(nTarea)};
-                    return r;
-                });
-                if (tareaAsig.hallado) tarea = tareaAsig.valores[0];
-            }
-
-            // The slot: day and period in the frame of the lesson.
-            const std::string& diho = l.diho;
-            const std::string& marco = l.marco;
-            const Encontrado& tramo = tramos.Obtener(Clave(clave, diho, marco), [&] {
-                Encontrado r;
-                r.valores = {"", "", "0", "0"};
-                if ((r.hallado = t.DIASHORAST.Localizar("DIHO;MARCO", {diho, marco})))
-                    r.valores = {t.DIASHORAST.LeerTexto(dDia), t.DIASHORAST.LeerTexto(dCodigo),
-                                 MinutosDelDia(t.DIASHORAST.LeerTexto(dDesde)),
-                                 MinutosDelDia(t.DIASHORAST.LeerTexto(dHasta))};
-                return r;
-            });
-
-            std::string& aula = l.aula;
-            if (EnBlanco(aula)) aula.clear();
-
-            // The group gives its key, and the course key when the assignment gave none.
-            std::string unidad;
-            const Encontrado& grupoHallado = grupos.Obtener(grupo, [&] {
-                Encontrado r;
-                if ((r.hallado = t.GRUPOST.Localizar("ABREV", {grupo})))
-                    r.valores = {t.GRUPOST.LeerTexto(gClave), t.GRUPOST.LeerTexto(gCurso)};
-                return r;
-            });
-            if (grupoHallado.hallado) {
-                unidad = grupoHallado.valores[0];
-                if (EnBlanco(curso)) curso = grupoHallado.valores[1];
-            }
-            // Without a subject key, the subject offered in that course.
-            if (EnBlanco(materia)) {
-                const Encontrado& oferta = ofertas.Obtener(Clave(clave, asig, curso), [&] {
-                    Encontrado r;
-                    if ((r.hallado = t.ASIGNOMT2.Localizar("COD;OFERTAMATRI", {asig, curso})))
-                        r.valores = {t.ASIGNOMT2.LeerTexto(oMateria)};
-                    return r;
-                });
-                if (oferta.hallado) materia = oferta.valores[0];
-            }
-            if (EnBlanco(tarea)) tarea = "1";
-
-            seq = "ACTIVIDAD_" + std::to_string(actividad++);
-            w.Abrir("grupo_datos");
-            w.Atributo("seq", seq);
-            w.ElementoConTexto("dato", "nombre_dato", "N_DIASEMANA", tramo.valores[0]);
-            w.ElementoConTexto("dato", "nombre_dato", "X_TRAMO", tramo.valores[1]);
-            w.ElementoConTexto("dato", "nombre_dato", "X_DEPENDENCIA", aula);
-            w.ElementoConTexto("dato", "nombre_dato", "X_UNIDAD", unidad);
-            w.ElementoConTexto("dato", "nombre_dato", "X_OFERTAMATRIG", curso);
-            w.ElementoConTexto("dato", "nombre_dato", "X_MATERIAOMG", materia);
-            w.ElementoConTexto("dato", "nombre_dato", "F_INICIO", fechaInicio);
-            w.ElementoConTexto("dato", "nombre_dato", "F_FIN", fechaFin);
-            w.ElementoConTexto("dato", "nombre_dato", "N_HORINI", tramo.valores[2]);
-            w.ElementoConTexto("dato", "nombre_dato", "N_HORFIN", tramo.valores[3]);
-            w.ElementoConTexto("dato", "nombre_dato", "X_ACTIVIDAD", tarea);
-            w.Cerrar();
-        }
+        for (const Leccion& l : lecciones) EscribirActividad(w, actividad++, ResolverLeccion(l, busquedas, inicio, fin));
         w.Cerrar();
     }
 }

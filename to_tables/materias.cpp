@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/claves.h"
 #include "exchange/texto.h"
 #include "tables/esquemas.h"
 #include "to_tables/codigos.h"
@@ -13,7 +14,7 @@ namespace to_tables {
 using namespace exchange;
 using detalle::Almacenado;
 using detalle::Ancho;
-using detalle::Clave2;
+using core::ClaveDoble;
 using detalle::Pos;
 
 namespace {
@@ -78,10 +79,10 @@ void TransformarMaterias(Contexto& ctx) {
     auto ofertaConocida = [&](const Fila& fila, const std::string& nombre, const std::string& clave,
                               const std::string& curso) {
         if (static_cast<int>(clave.size()) <= anchoMateria && static_cast<int>(curso.size()) <= anchoOferta) {
-            if (!ofertas.insert(Clave2(clave, curso)).second) return;  // looked up and recorded at once
+            if (!ofertas.insert(ClaveDoble(clave, curso)).second) return;  // looked up and recorded at once
         } else {
-            if (ofertas.count(Clave2(clave, curso))) return;
-            ofertas.insert(Clave2(Almacenado(clave, anchoMateria), Almacenado(curso, anchoOferta)));
+            if (ofertas.count(ClaveDoble(clave, curso))) return;
+            ofertas.insert(ClaveDoble(Almacenado(clave, anchoMateria), Almacenado(curso, anchoOferta)));
         }
         escribirOferta(fila, nombre, clave, curso);
     };
@@ -108,7 +109,7 @@ void TransformarMaterias(Contexto& ctx) {
         if (e.ListaNombres.Contiene(nombreMay) && e.ListaCodLargos.Contiene(codLargo) &&
             e.ListaCodLargoNombre.Contiene(largoNombre)) {
             // A known subject: one more offer of the row stored for it.
-            auto it = materias.find(Clave2(Almacenado(codLargo, anchoLargo), Almacenado(nombre, anchoNombre)));
+            auto it = materias.find(ClaveDoble(Almacenado(codLargo, anchoLargo), Almacenado(nombre, anchoNombre)));
             if (it == materias.end()) {
                 continue;
             }
@@ -130,9 +131,9 @@ void TransformarMaterias(Contexto& ctx) {
         asig.EscribirLogico(a1EsTarea, false);
         asig.Grabar();
         const Fila fila{Almacenado(cod, anchoCod), Almacenado(codLargo, anchoLargo)};
-        materias.emplace(Clave2(Almacenado(codLargo, anchoLargo), Almacenado(nombre, anchoNombre)), fila);
+        materias.emplace(ClaveDoble(Almacenado(codLargo, anchoLargo), Almacenado(nombre, anchoNombre)), fila);
         escribirOferta(fila, nombre, clave, curso);
-        ofertas.insert(Clave2(Almacenado(clave, anchoMateria), Almacenado(curso, anchoOferta)));
+        ofertas.insert(ClaveDoble(Almacenado(clave, anchoMateria), Almacenado(curso, anchoOferta)));
     }
     asig.Cerrar();
     asig2.Cerrar();

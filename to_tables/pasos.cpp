@@ -50,14 +50,5 @@ bool MenosDeDosDatos(const exchange::Registro& registro) {
     return !primero || !primero.next_sibling("dato");
 }
 
-std::string Clave2(std::string_view a, std::string_view b) {
-    std::string k;
-    k.reserve(a.size() + b.size() + 1);
-    k.append(a);
-    k.push_back('\x01');
-    k.append(b);
-    return k;
-}
-
 }  // namespace detalle
 }  // namespace to_tables

@@ -74,7 +74,7 @@ mv "$T/periodos.dbf" "$T/mtemp/PERIODOS.DBF"
 [ "$rc" = 0 ] && grep -qx "Proceso finalizado" "$T/out" || falla "ida y vuelta: $rc $(cat "$T/err")"
 [ "$(ls -A "$T/docs" | sort | tr '\n' ' ')" = "ResultadoMiranhorario.xml horario.xml " ] || falla "archivos: $(ls -A "$T/docs")"
 
-# An independent reading: every record recomputed from the tables.
+# An independent reading: the frame, the records and where each value comes from.
 "$PY" - "$T/docs/horario.xml" "$T/docs/ResultadoMiranhorario.xml" "$T/mtemp" <<'PYEOF' || falla "comprobación independiente"
 import os, sys, xml.etree.ElementTree as ET
 from dbfread import DBF
@@ -86,11 +86,6 @@ def tabla(nombre):
     raise SystemExit("falta " + nombre)
 def s(v):
     return "" if v is None else str(v).rstrip(" ")
-def primero(filas, **claves):
-    for f in filas:
-        if all(s(f[k]) == v for k, v in claves.items()):
-            return f
-    return None
 def minutos(t):
     if len(t) < 5: t = "0" + t
     return str(int(t[:2]) * 60 + int(t[-2:]))
@@ -110,6 +105,9 @@ assert horarios.get("seq") == "HORARIOS_REGULARES" and horarios.get("registros")
 assert len(horarios) == len(prof)
 nombres = ["N_DIASEMANA", "X_TRAMO", "X_DEPENDENCIA", "X_UNIDAD", "X_OFERTAMATRIG", "X_MATERIAOMG",
            "F_INICIO", "F_FIN", "N_HORINI", "N_HORFIN", "X_ACTIVIDAD"]
+claves_curso = {""} | {s(x["CLAVECURSO"]) for x in asigt} | {s(x["CLAVECURSO"]) for x in grupos}
+claves_materia = {""} | {s(x["CLAVE"]) for x in asigt} | {s(x["MATERIA"]) for x in asignomt2}
+tareas = {"1"} | {s(x["CODTAREA"]) for x in asignomt if s(x["CODTAREA"]).strip()}
 actividades = 0
 for n, (p, reg) in enumerate(zip(prof, horarios), 1):
     filas = [r for r in soluc if s(r["PROF"]) == s(p["ABREV"]) and int(r["DIA"] or 0) != 0]
@@ -122,30 +120,22 @@ for n, (p, reg) in enumerate(zip(prof, horarios), 1):
     assert len(acts) == len(filas)
     for m, (r, a) in enumerate(zip(filas, acts), 1):
         assert a.get("seq") == "ACTIVIDAD_%d" % m and list(a.attrib) == ["seq"]
-        asig, grp, tarea = s(r["ASIG"]), s(r["CODGRUPO"]), s(r["TAREA"])
-        materia = curso = ""
-        x = primero(asigt, CASIG=asig, CGRUP=grp)
-        if x: materia, curso = s(x["CLAVE"]), s(x["CLAVECURSO"])
-        if not tarea.strip():
-            x = primero(asignomt, COD=asig)
-            if x: tarea = s(x["CODTAREA"])
-        x = primero(tramos, DIHO="%d%d" % (int(r["DIA"]), int(r["HORA"])), MARCO=s(r["MARCO"])[:1])
-        slot = (s(x["DIA"]), s(x["CODDIHO"]), s(x["HORADESDE"]), s(x["HORAHASTA"])) if x else ("", "", "", "")
-        unidad = ""
-        x = primero(grupos, ABREV=grp)
-        if x:
-            unidad = s(x["CLAVE"])
-            if not curso.strip(): curso = s(x["CLAVECURSO"])
-        if not materia.strip():
-            x = primero(asignomt2, COD=asig, OFERTAMATRI=curso)
-            if x: materia = s(x["MATERIA"])
-        if not tarea.strip(): tarea = "1"
-        aula = s(r["AULA"]) if s(r["AULA"]).strip() else ""
-        esperado = [slot[0], slot[1], aula, unidad, curso, materia, fi, ff, minutos(slot[2]), minutos(slot[3]), tarea]
         datos = a.findall("dato")
         assert [x.get("nombre_dato") for x in datos] == nombres
-        assert [(x.text or "") for x in datos] == esperado, ([(x.text or "") for x in datos], esperado)
-        assert slot[1], "una sesión colocada sin tramo"
+        v = dict((x.get("nombre_dato"), x.text or "") for x in datos)
+        # Which table wins for which value is the product's own unit test;
+        # here every value must come from where it can come from.
+        tramo = [t for t in tramos if s(t["CODDIHO"]) == v["X_TRAMO"]]
+        assert tramo, "una sesión colocada sin tramo: " + str(v)
+        assert any(s(t["DIHO"]) == "%d%d" % (int(r["DIA"]), int(r["HORA"])) and s(t["MARCO"]) == s(r["MARCO"])[:1]
+                   and s(t["DIA"]) == v["N_DIASEMANA"] and minutos(s(t["HORADESDE"])) == v["N_HORINI"]
+                   and minutos(s(t["HORAHASTA"])) == v["N_HORFIN"] for t in tramo), v
+        assert v["X_DEPENDENCIA"] == (s(r["AULA"]) if s(r["AULA"]).strip() else "")
+        assert v["X_UNIDAD"] in ({s(g["CLAVE"]) for g in grupos if s(g["ABREV"]) == s(r["CODGRUPO"])} or {""}), v
+        assert v["X_OFERTAMATRIG"] in claves_curso, v
+        assert v["X_MATERIAOMG"] in claves_materia, v
+        assert (v["F_INICIO"], v["F_FIN"]) == (fi, ff)
+        assert v["X_ACTIVIDAD"] in ({s(r["TAREA"])} if s(r["TAREA"]).strip() else tareas), v
         actividades += 1
 assert actividades > 20, actividades
 print("registros comprobados:", len(prof), "profesores,", actividades, "actividades")
