@@ -12,6 +12,7 @@ using Argumentos = std::vector<std::string>;
 int ComandoShow(const Argumentos& args);
 int ComandoToTables(const Argumentos& args);
 int ComandoToDocument(const Argumentos& args);
+int ComandoCheck(const Argumentos& args);
 
 // Writes Windows-1252 text to a stream as UTF-8, with a newline.
 void EscribirLinea(std::FILE* flujo, const std::string& textoAnsi);

@@ -31,6 +31,9 @@ const char* kAyuda =
     "  to-document DOCUMENTO [--workdir CARPETA]\n"
     "      Escribe el horario de Mirantel (SOLUC) como documento XML de Veldra,\n"
     "      llamado ResultadoMiran seguido del nombre de DOCUMENTO, en su carpeta.\n"
+    "  check DOCUMENTO [--reference ARCHIVO] [--frame C\u00d3DIGO]...\n"
+    "      Comprueba el documento antes de convertirlo y lista todos sus problemas,\n"
+    "      sin tocar ninguna carpeta (1 si el proceso se detendr\u00eda).\n"
     "  show TABLA.DBF\n"
     "      Muestra una tabla dBase como CSV (UTF-8) en la salida est\u00e1ndar.\n"
     "\n"
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
     if (orden == "show") return cli::ComandoShow(resto);
     if (orden == "to-tables") return cli::ComandoToTables(resto);
     if (orden == "to-document") return cli::ComandoToDocument(resto);
+    if (orden == "check") return cli::ComandoCheck(resto);
     std::fprintf(stderr, "mirveldra: orden desconocida '%s'\n\n", orden.c_str());
     std::fputs(kAyuda, stderr);
     return 2;

@@ -12,6 +12,7 @@
 #include "tables/esquemas.h"
 #include "to_tables/codigos.h"
 #include "to_tables/pasos.h"
+#include "to_tables/referencia.h"
 
 namespace to_tables {
 
@@ -19,50 +20,6 @@ using namespace exchange;
 using detalle::Almacenado;
 using detalle::Ancho;
 using detalle::Pos;
-
-namespace {
-
-// A numeric field's text as a whole number ("7", "  7", "7.00"); nullopt when
-// empty or not whole.
-std::optional<std::int64_t> NumeroEntero(const std::string& texto) {
-    const std::string t = QuitarEspacios(texto);
-    if (t.empty()) return std::nullopt;
-    double v = 0;
-    const char* ini = t.data();
-    const char* fin = t.data() + t.size();
-    if (*ini == '+') ++ini;
-    auto [p, ec] = std::from_chars(ini, fin, v);
-    if (ec != std::errc() || p != fin || !std::isfinite(v) || std::floor(v) != v) return std::nullopt;
-    if (v < -9.0e15 || v > 9.0e15) return std::nullopt;
-    return static_cast<std::int64_t>(v);
-}
-
-struct Nivel { std::string abreviatura, estudio; };
-
-// The reference table by course number: the first row for each number.
-std::unordered_map<std::int64_t, Nivel> LeerReferencia(const std::filesystem::path& archivo) {
-    tablas::Tabla ref = tablas::Tabla::Abrir(archivo, tablas::Acceso::Compartido);
-    const int cNum = ref.IndiceCampo("X_OFERTAMATRIG");
-    const int cNivel = ref.IndiceCampo("NIVEL_ABREV");
-    const int cEstudio = ref.IndiceCampo("ESTUDIO");
-    for (auto [campo, nombre] : {std::pair{cNum, "X_OFERTAMATRIG"}, std::pair{cNivel, "NIVEL_ABREV"},
-                                 std::pair{cEstudio, "ESTUDIO"}}) {
-        if (campo < 0)
-            throw tablas::ErrorTabla("La tabla de referencia " +
-                                     Utf8AAnsi(reinterpret_cast<const char*>(archivo.u8string().c_str())) +
-                                     " no tiene el campo " + nombre);
-    }
-    std::unordered_map<std::int64_t, Nivel> mapa;
-    for (ref.Primero(); !ref.FinDeTabla(); ref.Siguiente()) {
-        auto numero = NumeroEntero(ref.LeerTexto(cNum));
-        if (!numero || mapa.count(*numero)) continue;
-        mapa.emplace(*numero, Nivel{ref.LeerTexto(cNivel), ref.LeerTexto(cEstudio)});
-    }
-    ref.Cerrar();
-    return mapa;
-}
-
-}  // namespace
 
 void TransformarCursosUnidades(Contexto& ctx) {
     const auto& esqCursos = tablas::esquemas::CURSOST();

@@ -1,0 +1,123 @@
+// mirveldra check DOCUMENT [--reference FILE] [--frame CODE]...
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/comandos.h"
+#include "exchange/ansi.h"
+#include "tables/archivos.h"
+#include "to_tables/comprobacion.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+const char* kAyudaCheck =
+    "Uso: mirveldra check DOCUMENTO [--reference ARCHIVO] [--frame C\u00d3DIGO]...\n"
+    "\n"
+    "Comprueba un documento XML de Veldra antes de convertirlo y lista a la vez todo lo\n"
+    "que detendr\u00eda el proceso Veldra -> Mirantel (ERROR) o debilitar\u00eda su resultado\n"
+    "(AVISO), cada cosa con su lugar en el documento (bloque, registro, l\u00ednea):\n"
+    "XML mal formado, documento que no es de intercambio, claves de curso u horas que\n"
+    "no son n\u00fameros enteros, horas que no son del d\u00eda, c\u00f3digos de Marco Horario,\n"
+    "cursos que no est\u00e1n en NIVELLARI, nombres y claves m\u00e1s largos que su campo,\n"
+    "claves repetidas y registros con menos de dos valores. No toca ninguna carpeta.\n"
+    "\n"
+    "Opciones:\n"
+    "  --reference ARCHIVO  tabla de referencia de niveles (por omisi\u00f3n NIVELLARI.DBF\n"
+    "                       junto al programa)\n"
+    "  --frame C\u00d3DIGO      Marco Horario que se aplicar\u00e1 (una o dos veces), como en\n"
+    "                       to-tables; sin \u00e9l se comprueban los tramos de todos\n"
+    "  --help               muestra esta ayuda\n"
+    "\n"
+    "Estado de salida: 0 el proceso terminar\u00eda (puede haber avisos); 1 el proceso se\n"
+    "detendr\u00eda; 2 uso incorrecto.\n";
+
+int ErrorUso(const std::string& textoAnsi) {
+    EscribirLinea(stderr, "mirveldra check: " + textoAnsi);
+    EscribirLinea(stderr, "Use 'mirveldra check --help' para ver la ayuda.");
+    return 2;
+}
+
+fs::path Ruta(const std::string& arg) { return fs::path(std::u8string(arg.begin(), arg.end())); }
+
+std::string Plural(std::size_t n, const char* uno, const char* varios) {
+    return std::to_string(n) + " " + (n == 1 ? uno : varios);
+}
+
+}  // namespace
+
+int ComandoCheck(const Argumentos& args) {
+    std::string documento;
+    bool hayDocumento = false;
+    std::string referencia;
+    bool hayReferencia = false;
+    to_tables::OpcionesComprobacion opciones;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kAyudaCheck, stdout);
+            return 0;
+        }
+        if (a.rfind("--", 0) == 0) {
+            std::string opcion = a, valor;
+            const auto igual = a.find('=');
+            if (igual != std::string::npos) {
+                opcion = a.substr(0, igual);
+                valor = a.substr(igual + 1);
+            }
+            if (opcion != "--reference" && opcion != "--frame")
+                return ErrorUso("opci\xF3n desconocida '" + exchange::Utf8AAnsi(a) + "'");
+            if (igual == std::string::npos) {
+                if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+                    return ErrorUso("falta el valor de " + opcion);
+                valor = args[++i];
+            }
+            if (opcion == "--reference") {
+                referencia = valor;
+                hayReferencia = true;
+            } else {
+                opciones.marcos.push_back(exchange::Utf8AAnsi(valor));
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            return ErrorUso("opci\xF3n desconocida '" + exchange::Utf8AAnsi(a) + "'");
+        } else {
+            if (hayDocumento) return ErrorUso("sobra el argumento '" + exchange::Utf8AAnsi(a) + "'");
+            documento = a;
+            hayDocumento = true;
+        }
+    }
+    if (!hayDocumento || documento.empty()) return ErrorUso("falta el DOCUMENTO");
+
+    if (hayReferencia) {
+        opciones.tablaReferencia = Ruta(referencia);
+    } else {
+        try {
+            const fs::path programa = tablas::CarpetaPrograma();
+            opciones.tablaReferencia =
+                tablas::BuscarArchivo(programa, "NIVELLARI.DBF").value_or(programa / "NIVELLARI.DBF");
+        } catch (const std::exception&) {
+            opciones.tablaReferencia = fs::path("NIVELLARI.DBF");
+        }
+    }
+
+    const to_tables::Comprobacion c = to_tables::ComprobarDocumento(Ruta(documento), opciones);
+    for (const auto& p : c.problemas) {
+        const std::string lugar = to_tables::LugarProblema(p);
+        EscribirLinea(stdout, std::string(p.gravedad == to_tables::Gravedad::Error ? "ERROR " : "AVISO ") +
+                                  (lugar.empty() ? "" : lugar + ": ") + p.texto);
+    }
+    if (c.problemas.empty()) {
+        EscribirLinea(stdout, "Sin problemas: el proceso terminar\xED" "a.");
+    } else {
+        EscribirLinea(stdout, Plural(c.Errores(), "error", "errores") + " y " +
+                                  Plural(c.Avisos(), "aviso", "avisos") +
+                                  (c.Detendria() ? ": el proceso se detendr\xED" "a." : ": el proceso terminar\xED" "a."));
+    }
+    return c.Detendria() ? 1 : 0;
+}
+
+}  // namespace cli
