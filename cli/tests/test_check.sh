@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# mirveldra check: the example passes, a document with several problems lists
+# them all with their places and exits 1, usage errors exit 2, and no folder
+# is touched. Called as: bash test_check.sh MIRVELDRA SOURCE_DIR
+set -uo pipefail
+MIRVELDRA=$1
+SRC=$2
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+fallos=0
+falla() { echo "FALLO: $*"; fallos=$((fallos + 1)); }
+corre() { "$MIRVELDRA" check "$@" >"$T/out" 2>"$T/err" </dev/null; rc=$?; }
+
+cp "$SRC/examples/horario_ies_ejemplo.xml" "$T/horario.xml"
+corre "$T/horario.xml"
+[ "$rc" = 0 ] && grep -q "el proceso terminaría" "$T/out" || falla "ejemplo: $rc $(cat "$T/out" "$T/err")"
+
+cat >"$T/mal.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<SERVICIO><BLOQUE_DATOS>
+<grupo_datos seq="CURSOS_DEL_CENTRO">
+  <grupo_datos><dato>6001</dato><dato>1º ESO</dato></grupo_datos>
+  <grupo_datos><dato>60O2</dato><dato>2º ESO</dato></grupo_datos>
+</grupo_datos>
+<grupo_datos seq="EMPLEADOS">
+  <grupo_datos><dato>E1</dato><dato></dato><dato></dato><dato>ANA</dato><dato>GIL</dato><dato>RUIZ</dato></grupo_datos>
+  <grupo_datos><dato>E1</dato><dato></dato><dato></dato><dato>LUIS</dato><dato>PAZ</dato><dato>SOL</dato></grupo_datos>
+</grupo_datos>
+<grupo_datos seq="JORNADAS_ESCOLARES">
+  <grupo_datos><dato>ORD</dato><dato>Ordinaria</dato><dato>01/09/2025</dato><dato>30/06/2026</dato></grupo_datos>
+</grupo_datos>
+<grupo_datos seq="TRAMOS_HORARIOS">
+  <grupo_datos><dato>T1</dato><dato>1ª</dato><dato>8:00</dato><dato>535</dato><dato>ORD</dato></grupo_datos>
+  <grupo_datos><dato>T2</dato><dato>2ª</dato><dato>1500</dato><dato>1555</dato><dato>ORD</dato></grupo_datos>
+</grupo_datos>
+</BLOQUE_DATOS></SERVICIO>
+XML
+antes=$(ls -la "$T")
+corre "$T/mal.xml"
+[ "$rc" = 1 ] || falla "documento con problemas: estado $rc"
+for esperado in "ERROR CURSOS_DEL_CENTRO, registro 2" "'60O2' no es un valor entero válido" \
+                "AVISO EMPLEADOS, registro 2: la clave 'E1' ya está en el registro 1" \
+                "ERROR TRAMOS_HORARIOS, registro 1: el inicio '8:00'" \
+                "AVISO TRAMOS_HORARIOS, registro 2: el inicio 1500 no es una hora del día" \
+                "2 errores y 3 avisos: el proceso se detendría."; do
+  grep -qF "$esperado" "$T/out" || falla "falta '$esperado' en: $(cat "$T/out")"
+done
+[ "$(ls -la "$T" | grep -v ' out$\| err$')" = "$(echo "$antes" | grep -v ' out$\| err$')" ] || falla "check escribió algo"
+
+corre "$T/no_existe.xml"
+[ "$rc" = 1 ] && grep -q "No existe archivo: '.*no_existe.xml'" "$T/out" || falla "inexistente: $rc $(cat "$T/out")"
+corre "$T/horario.xml" --reference "$T/NIVELLARI.DBF"
+[ "$rc" = 1 ] && grep -q "NIVELLARI.DBF No encontrado" "$T/out" || falla "sin referencia: $rc"
+for args in "" "--bogus $T/horario.xml" "$T/a.xml $T/b.xml" "$T/horario.xml --frame"; do
+  # shellcheck disable=SC2086
+  corre $args
+  [ "$rc" = 2 ] && grep -q "check --help" "$T/err" || falla "uso '$args': estado $rc"
+done
+corre --help
+[ "$rc" = 0 ] && grep -q "Uso: mirveldra check" "$T/out" || falla "--help"
+
+[ "$fallos" = 0 ] && echo "check: correcto"
+exit $((fallos > 0))
