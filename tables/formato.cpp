@@ -1,6 +1,7 @@
 #include "tables/formato.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include <sys/file.h>
 #endif
 
+#include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "tables/archivos.h"
 
@@ -193,12 +195,20 @@ void EscribirArchivo(const std::filesystem::path& ruta, const std::string& bytes
     std::FILE* f = std::fopen(ruta.c_str(), "wb");
 #endif
     if (!f) {
-        throw ErrorTabla("No se puede crear " + nombre +
-                         " (\xBFla carpeta no existe, es de solo lectura o el archivo est\xE1 en uso?).");
+        const int e = errno;
+        throw ErrorTabla("No se puede crear " + nombre + ": " +
+                         core::RazonSistema(std::error_code(e, std::generic_category()), ruta) + ".");
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) throw ErrorTabla("No se puede escribir " + nombre + " (\xBF" "disco lleno?).");
+    bool ok = core::EscribirBytes(f, bytes.data(), bytes.size()) == bytes.size();
+    int e = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok)
+        throw ErrorTabla("No se puede escribir " + nombre + ": " +
+                         (e ? core::RazonSistema(std::error_code(e, std::generic_category()), ruta)
+                            : std::string("no se pudo escribir en el disco")) + ".");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tables/tabla.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include <unistd.h>
 #endif
 
+#include "core/sistema.h"
 #include "tables/formato.h"
 
 namespace tablas {
@@ -216,6 +218,13 @@ struct Tabla::Impl {
 
     [[noreturn]] void Error(const std::string& motivo) const {
         throw ErrorTabla("Tabla " + nombreAnsi + ": " + motivo);
+    }
+    // A failed write, with the system's reason in plain words.
+    [[noreturn]] void ErrorEscritura(const char* que) const {
+        const int e = errno;
+        Error(std::string(que) + ": " +
+              (e ? core::RazonSistema(std::error_code(e, std::generic_category()), archivo)
+                 : std::string("no se pudo escribir en el disco")) + ".");
     }
     [[noreturn]] void Danada(const std::string& motivo) const {
         throw ErrorTabla("La tabla " + nombreAnsi + " est\xE1 da\xF1" "ada: " + motivo + ".");
@@ -427,8 +436,8 @@ struct Tabla::Impl {
     void VaciarAgregadas() {
         if (agregadas.empty()) return;
         if (!BuscarEnCadena(f, largoCabecera + std::uint64_t(filasArchivo) * largoRegistro) ||
-            std::fwrite(agregadas.data(), 1, agregadas.size(), f) != agregadas.size()) {
-            Error("no se pueden escribir las filas nuevas (\xBF" "disco lleno o sin permiso?)");
+            core::EscribirBytes(f, agregadas.data(), agregadas.size()) != agregadas.size()) {
+            ErrorEscritura("no se pueden escribir las filas nuevas");
         }
         filasArchivo += static_cast<std::uint32_t>(agregadas.size() / largoRegistro);
         agregadas.clear();
@@ -454,8 +463,8 @@ struct Tabla::Impl {
                             largoRegistro);
             } else {
                 if (!BuscarEnCadena(f, largoCabecera + std::uint64_t(fila) * largoRegistro) ||
-                    std::fwrite(edicion.data(), 1, largoRegistro, f) != largoRegistro) {
-                    Error("no se puede escribir la fila (\xBF" "disco lleno o sin permiso?)");
+                    core::EscribirBytes(f, edicion.data(), largoRegistro) != largoRegistro) {
+                    ErrorEscritura("no se puede escribir la fila");
                 }
                 if (fila >= vDesde && fila < vHasta) {
                     std::memcpy(ventana.data() + std::size_t(fila - vDesde) * largoRegistro, edicion.data(),
@@ -527,10 +536,10 @@ struct Tabla::Impl {
         cab[3] = static_cast<unsigned char>(ahora.dia);
         Pon32(cab + 4, totalFilas);
         const unsigned char fin1a = kFinArchivo;
-        if (!BuscarEnCadena(f, 0) || std::fwrite(cab, 1, 8, f) != 8 ||
+        if (!BuscarEnCadena(f, 0) || core::EscribirBytes(f, cab, 8) != 8 ||
             !BuscarEnCadena(f, largoCabecera + std::uint64_t(totalFilas) * largoRegistro) ||
-            std::fwrite(&fin1a, 1, 1, f) != 1 || std::fflush(f) != 0) {
-            Error("no se puede actualizar la cabecera (\xBF" "disco lleno o sin permiso?)");
+            core::EscribirBytes(f, &fin1a, 1) != 1 || std::fflush(f) != 0) {
+            ErrorEscritura("no se puede actualizar la cabecera");
         }
         (void)final;
     }

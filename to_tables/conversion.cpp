@@ -3,10 +3,11 @@
 #include <new>
 
 #include "core/mensajes.h"
+#include "core/sistema.h"
 #include "exchange/documento.h"
 #include "tables/archivos.h"
 #include "to_tables/pasos.h"
-#include "to_tables/traslado.h"
+#include "tables/traslado.h"
 
 namespace fs = std::filesystem;
 
@@ -24,16 +25,24 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
             return {FinEjecucion::Detenido, msg::kFaltaNivellari};
 
         tablas::ComprobarCarpetaTrabajo(opciones.carpetaTrabajo);
-        RecuperarInterrumpidos(opciones.carpetaTrabajo);
+        // Held to the end: no other conversion changes or reads the folder meanwhile.
+        tablas::SesionCarpeta sesion(opciones.carpetaTrabajo, tablas::SesionCarpeta::Uso::Escritura,
+                                     opciones.esperaCerrojo, opciones.operaciones);
+        for (const auto& aviso : sesion.Avisos()) ui.Mensaje(aviso);
+        tablas::ComprobarTablasLibres(opciones.carpetaTrabajo);
 
         exchange::Documento doc;
         if (auto carga = doc.Cargar(documento); !carga) return {FinEjecucion::Error, carga.mensaje};
 
         core::RelojSistema relojSistema;
         const core::Reloj& reloj = opciones.reloj ? *opciones.reloj : relojSistema;
-        Traslado traslado(opciones.carpetaTrabajo);
+        tablas::Traslado traslado(opciones.carpetaTrabajo, opciones.operaciones);
         Contexto ctx{doc, documento, traslado.Provisional(), opciones.tablaReferencia, reloj, ui};
-        for (const Paso& paso : PasosConversion()) paso.ejecutar(ctx);
+        try {
+            for (const Paso& paso : PasosConversion()) paso.ejecutar(ctx);
+        } catch (const tablas::ErrorTabla& e) {
+            throw tablas::ErrorTabla(traslado.SinRutasInternas(e.what()));
+        }
         traslado.Confirmar();
         return {FinEjecucion::Finalizado, msg::kProcesoFinalizado};
     } catch (const ConversionDetenida& e) {
@@ -42,8 +51,8 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         return {FinEjecucion::Error, e.what()};
     } catch (const fs::filesystem_error& e) {
         std::string texto = "Error de archivo";
-        if (!e.path1().empty()) texto += " en " + TextoRuta(e.path1());
-        return {FinEjecucion::Error, texto + ": " + RazonSistema(e.code()) + "."};
+        if (!e.path1().empty()) texto += " en " + tablas::TextoRuta(e.path1());
+        return {FinEjecucion::Error, texto + ": " + core::RazonSistema(e.code(), opciones.carpetaTrabajo) + "."};
     } catch (const std::bad_alloc&) {
         return {FinEjecucion::Error,
                 "No hay memoria suficiente para terminar la conversi\xF3n. No se ha cambiado nada."};

@@ -1,11 +1,13 @@
 #pragma once
 // The document-to-tables conversion: an exchange document in, the working
 // tables out.
+#include <chrono>
 #include <filesystem>
 
 #include "core/interaccion.h"
 #include "core/reloj.h"
 #include "core/resultado.h"
+#include "tables/traslado.h"
 
 namespace to_tables {
 
@@ -13,6 +15,9 @@ struct OpcionesConversion {
     std::filesystem::path carpetaTrabajo;    // the working folder (C:\MTEMP)
     std::filesystem::path tablaReferencia;   // NIVELLARI.DBF beside the program
     const core::Reloj* reloj = nullptr;      // dates the table headers; system clock when null
+    // How long to wait for another conversion that is using the working folder.
+    std::chrono::milliseconds esperaCerrojo = tablas::CerrojoCarpeta::kEspera;
+    tablas::OperacionesArchivo* operaciones = nullptr;  // the system's when null (tests replace them)
 };
 
 // Checks the document and the reference table, loads the document, runs the

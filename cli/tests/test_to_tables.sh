@@ -134,7 +134,7 @@ sed 's|<dato nombre_dato="N_INICIO">550</dato>|<dato nombre_dato="N_INICIO">8:30
 corre "$T/roto.xml" --workdir "$W" --frame ORD
 [ "$rc" = 1 ] && grep -qx "'8:30' no es un valor entero válido" "$T/err" || falla "8:30: $rc $(cat "$T/err")"
 [ "$antes" = "$(huella "$W")" ] || falla "la ejecución fallida cambió la carpeta de trabajo"
-[ "$(ls -A "$T" | grep -c tmv)" = 0 ] || falla "quedan carpetas temporales: $(ls -A "$T")"
+[ "$(ls -A "$T" | grep -v "^\.MTEMP\.tmv-cerrojo$" | grep -c tmv)" = 0 ] || falla "quedan carpetas temporales: $(ls -A "$T")"
 # A damaged document: 1, nothing changed.
 printf '<SERVICIO><BLOQUE_DATOS>' >"$T/danado.xml"
 corre "$T/danado.xml" --workdir "$W"

@@ -5,7 +5,7 @@
 #include "ayuda.h"
 
 #include "core/mensajes.h"
-#include "to_tables/traslado.h"
+#include "tables/traslado.h"
 
 namespace prueba {
 namespace {
@@ -38,12 +38,12 @@ protected:
         EscribirArchivo(trabajo / "SOLUC.DBF", "solucion de Mirantel");
         usuario.Olvidar();
     }
-    // Nothing of a run stays beside the working folder.
+    // Nothing of a run stays beside the working folder but its lock file.
     void SinRestos() {
         std::vector<std::string> nombres;
         for (const auto& e : fs::directory_iterator(raiz)) nombres.push_back(e.path().filename().string());
         std::sort(nombres.begin(), nombres.end());
-        EXPECT_EQ(nombres, (std::vector<std::string>{"MTEMP", "NIVELLARI.DBF", "centro.xml"}));
+        EXPECT_EQ(nombres, (std::vector<std::string>{".MTEMP.tmv-cerrojo", "MTEMP", "NIVELLARI.DBF", "centro.xml"}));
     }
 };
 
@@ -134,91 +134,11 @@ TEST_F(Ejecucion, CarpetaDeSoloLectura) {
     SinRestos();
 }
 
-// A working folder with old files and a staging folder with new ones.
-class Traslado : public Escuela {
-protected:
-    void SetUp() override {
-        Escuela::SetUp();
-        for (const char* n : {"PROFT.DBF", "proft.mdx", "JORNADAS.DBF", "JORNADAS.MDX", "PERIODOS.DBF", "SOLUC.DBF"})
-            EscribirArchivo(trabajo / n, std::string("viejo ") + n);
-        antes = Contenido(trabajo);
-    }
-    static void Llenar(const to_tables::Traslado& t) {
-        for (const char* n : {"PROFT.DBF", "ASIGT.DBF", "PERIODOS.DBF", "DIASHORAST2.MDX"})
-            EscribirArchivo(t.Provisional() / n, std::string("nuevo ") + n);
-    }
-    // Renames like the system, failing (or "dying") at call number `k`.
-    static to_tables::FuncionRenombrar FallaEn(int k, bool muere, int* llamadas) {
-        return [=](const fs::path& de, const fs::path& a) {
-            if ((*llamadas)++ == k) {
-                if (muere) throw std::runtime_error("proceso terminado");
-                throw fs::filesystem_error("rename", de, a, std::make_error_code(std::errc::permission_denied));
-            }
-            fs::rename(de, a);
-        };
-    }
-    std::map<std::string, std::string> antes;
-};
-
-TEST_F(Traslado, FalloAlMoverDevuelveTodoASuSitio) {
-    // 4 old files to back up, 4 new ones to move in.
-    for (int k = 0; k < 8; ++k) {
-        SCOPED_TRACE(k);
-        int llamadas = 0;
-        {
-            to_tables::Traslado t(trabajo, FallaEn(k, false, &llamadas));
-            Llenar(t);
-            try {
-                t.Confirmar();
-                ADD_FAILURE() << "the move should fail";
-            } catch (const core::ErrorEjecucion& e) {
-                EXPECT_NE(std::string(e.what()).find("permiso denegado"), std::string::npos) << e.what();
-            }
-        }
-        EXPECT_EQ(Contenido(trabajo), antes);
-    }
-    int llamadas = 0;
-    {
-        to_tables::Traslado t(trabajo, FallaEn(-1, false, &llamadas));
-        Llenar(t);
-        t.Confirmar();
-    }
-    EXPECT_EQ(llamadas, 8);
-    EXPECT_EQ(Contenido(trabajo), (std::map<std::string, std::string>{
-                                      {"ASIGT.DBF", "nuevo ASIGT.DBF"},
-                                      {"DIASHORAST2.MDX", "nuevo DIASHORAST2.MDX"},
-                                      {"JORNADAS.MDX", "viejo JORNADAS.MDX"},
-                                      {"PERIODOS.DBF", "nuevo PERIODOS.DBF"},
-                                      {"PROFT.DBF", "nuevo PROFT.DBF"},
-                                      {"SOLUC.DBF", "viejo SOLUC.DBF"},
-                                  }));
-}
-
-TEST_F(Traslado, InterrumpidoSeRecuperaEnLaSiguienteEjecucion) {
-    for (int k = 0; k < 8; ++k) {
-        SCOPED_TRACE(k);
-        int llamadas = 0;
-        {
-            to_tables::Traslado t(trabajo, FallaEn(k, true, &llamadas));
-            Llenar(t);
-            EXPECT_THROW(t.Confirmar(), std::runtime_error);  // as if killed: nothing is undone
-        }
-        if (k > 0) {
-            EXPECT_NE(Contenido(trabajo), antes);
-        }
-        to_tables::RecuperarInterrumpidos(trabajo);
-        EXPECT_EQ(Contenido(trabajo), antes);
-        std::vector<std::string> nombres;
-        for (const auto& e : fs::directory_iterator(raiz)) nombres.push_back(e.path().filename().string());
-        EXPECT_EQ(nombres.size(), 2u);  // MTEMP and NIVELLARI.DBF
-    }
-}
-
 TEST(ArchivosReemplazados, IgnoranMayusculas) {
     for (const char* n : {"PROFT.DBF", "proft.dbf", "Asignomt2.Mdx", "JORNADAS.DBF", "PERIODOS.MDX", "DIASHORAST2.MDX"})
-        EXPECT_TRUE(to_tables::ArchivoReemplazado(n)) << n;
+        EXPECT_TRUE(tablas::ArchivoReemplazado(n)) << n;
     for (const char* n : {"JORNADAS.MDX", "SOLUC.DBF", "PROFT.DBF.bak", "NIVELLARI.DBF", "PROFT"})
-        EXPECT_FALSE(to_tables::ArchivoReemplazado(n)) << n;
+        EXPECT_FALSE(tablas::ArchivoReemplazado(n)) << n;
 }
 
 }  // namespace

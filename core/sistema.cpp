@@ -1,0 +1,119 @@
+#include "core/sistema.h"
+
+#include <cerrno>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <process.h>
+#include <windows.h>
+#else
+#include <csignal>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
+
+namespace core {
+
+namespace {
+
+thread_local FalloEscritura* gFallo = nullptr;
+
+// No free file entries (inodes) left, though there may be space.
+bool SinEntradasLibres(const std::filesystem::path& donde) {
+#if defined(_WIN32)
+    (void)donde;
+    return false;
+#else
+    if (donde.empty()) return false;
+    std::filesystem::path p = donde;
+    std::error_code ec;
+    while (!p.empty() && !std::filesystem::exists(p, ec) && p.has_parent_path() && p.parent_path() != p)
+        p = p.parent_path();
+    struct statvfs s {};
+    if (statvfs(p.c_str(), &s) != 0) return false;
+    return s.f_files > 0 && s.f_favail == 0 && s.f_bavail > 0;
+#endif
+}
+
+}  // namespace
+
+std::string RazonSistema(const std::error_code& ec, const std::filesystem::path& donde) {
+    using std::errc;
+    if (ec == errc::no_space_on_device)
+        return SinEntradasLibres(donde) ? "no quedan entradas de archivo libres en el disco"
+                                        : "no queda espacio en el disco";
+    if (ec == errc::read_only_file_system) return "el disco es de solo lectura";
+    if (ec == errc::permission_denied || ec == errc::operation_not_permitted)
+        return "no hay permiso para escribir (carpeta o archivo de solo lectura, o archivo en uso)";
+    if (ec == errc::device_or_resource_busy || ec == errc::text_file_busy) return "el archivo est\xE1 en uso";
+    if (ec == errc::is_a_directory) return "hay una carpeta donde deber\xED" "a haber un archivo";
+    if (ec == errc::not_a_directory) return "hay un archivo donde deber\xED" "a haber una carpeta";
+    if (ec == errc::no_such_file_or_directory) return "no existe";
+    if (ec == errc::file_exists || ec == errc::directory_not_empty) return "ya existe";
+    if (ec == errc::cross_device_link) return "las carpetas est\xE1n en discos distintos";
+    if (ec == errc::too_many_files_open || ec == errc::too_many_files_open_in_system)
+        return "hay demasiados archivos abiertos";
+    if (ec == errc::filename_too_long) return "el nombre es demasiado largo";
+    if (ec == errc::io_error) return "error de lectura o escritura del disco";
+    if (ec == errc::not_enough_memory) return "no hay memoria suficiente";
+    if (ec == errc::file_too_large) return "el archivo es demasiado grande";
+    return "error del sistema " + std::to_string(ec.value());
+}
+
+std::string Recortado(std::string_view texto, std::size_t maximo) {
+    if (texto.size() <= maximo) return std::string(texto);
+    std::string r(texto.substr(0, maximo));
+    r += '\x85';
+    return r;
+}
+
+long PidActual() {
+#if defined(_WIN32)
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
+bool ProcesoVivo(long pid) {
+    if (pid <= 0) return false;
+#if defined(_WIN32)
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD codigo = 0;
+    const bool vivo = GetExitCodeProcess(h, &codigo) && codigo == STILL_ACTIVE;
+    CloseHandle(h);
+    return vivo;
+#else
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+std::size_t EscribirBytes(std::FILE* f, const void* datos, std::size_t n) {
+    FalloEscritura* p = gFallo;
+    if (!p) return std::fwrite(datos, 1, n, f);
+    std::size_t permitidos = n;
+    if (p->limite_ != FalloEscritura::kSinLimite) {
+        const std::uint64_t quedan = p->limite_ > p->escritos_ ? p->limite_ - p->escritos_ : 0;
+        if (quedan < n) permitidos = static_cast<std::size_t>(quedan);
+    }
+    std::size_t hechos = permitidos ? std::fwrite(datos, 1, permitidos, f) : 0;
+    p->escritos_ += hechos;
+    if (hechos < n) {
+        if (permitidos < n) {
+            p->fallo_ = true;
+            errno = ENOSPC;
+        }
+    }
+    return hechos;
+}
+
+FalloEscritura::FalloEscritura(std::uint64_t bytes) : anterior_(gFallo), limite_(bytes) { gFallo = this; }
+FalloEscritura::~FalloEscritura() { gFallo = anterior_; }
+std::uint64_t FalloEscritura::Escritos() const { return escritos_; }
+bool FalloEscritura::Fallo() const { return fallo_; }
+
+}  // namespace core

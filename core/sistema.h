@@ -1,0 +1,54 @@
+#pragma once
+// File-system errors as plain Spanish words, long texts cut for messages, and
+// the one place where the table engine and the document writer write bytes
+// (so that tests can make a write fail after any number of bytes).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace core {
+
+// A Spanish reason for a file-system error ("no queda espacio en el disco").
+// `donde`, a path on the file system concerned, tells a full disk from one
+// that has no free file entries left.
+std::string RazonSistema(const std::error_code& ec, const std::filesystem::path& donde = {});
+
+// Text for a message: at most `maximo` characters, a longer one cut and ended
+// with "\x85" (the Windows-1252 ellipsis).
+std::string Recortado(std::string_view texto, std::size_t maximo = 200);
+
+// This process's number, and whether another process of that number runs.
+long PidActual();
+bool ProcesoVivo(long pid);
+
+// Writes `n` bytes to `f` and returns how many were written, as fwrite does.
+std::size_t EscribirBytes(std::FILE* f, const void* datos, std::size_t n);
+
+// For tests: while it lives, writes through EscribirBytes on this thread fail
+// (short count, errno ENOSPC, as on a full disk) once `bytes` more bytes have
+// been written. Without a limit it only counts.
+class FalloEscritura {
+public:
+    static constexpr std::uint64_t kSinLimite = ~std::uint64_t{0};
+    explicit FalloEscritura(std::uint64_t bytes = kSinLimite);
+    FalloEscritura(const FalloEscritura&) = delete;
+    FalloEscritura& operator=(const FalloEscritura&) = delete;
+    ~FalloEscritura();
+    // Bytes written through EscribirBytes on this thread since construction.
+    std::uint64_t Escritos() const;
+    // Whether a write was refused.
+    bool Fallo() const;
+
+private:
+    FalloEscritura* anterior_;
+    std::uint64_t limite_;
+    std::uint64_t escritos_ = 0;
+    bool fallo_ = false;
+    friend std::size_t EscribirBytes(std::FILE*, const void*, std::size_t);
+};
+
+}  // namespace core

@@ -1,0 +1,236 @@
+#include "tables/cerrojo.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+
+#include "core/errores.h"
+#include "core/sistema.h"
+#include "tables/formato.h"
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace tablas {
+
+namespace {
+
+const char* kMarcaCerrojo = "tmv-cerrojo";
+// Room kept for the longest mark and process number after the prefix.
+constexpr std::size_t kMaxNombre = 255;
+constexpr std::size_t kReservaMarca = 40;
+
+std::uint32_t Hash32(std::string_view s) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// The first bytes of UTF-8 text, not cutting a character.
+std::string_view CorteUtf8(std::string_view s, std::size_t n) {
+    if (s.size() <= n) return s;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
+}  // namespace
+
+std::string NombreUtf8(const fs::path& ruta) {
+    const auto u8 = ruta.filename().u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+fs::path RutaUtf8(const fs::path& carpeta, std::string_view nombreUtf8) {
+    return carpeta / fs::path(std::u8string(nombreUtf8.begin(), nombreUtf8.end()));
+}
+
+fs::path CarpetaNormalizada(const fs::path& carpeta) {
+    std::error_code ec;
+    fs::path p = fs::absolute(carpeta, ec);
+    if (ec) p = carpeta;
+    p = p.lexically_normal();
+    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+    return p;
+}
+
+LugarAuxiliar LugarFuera(const fs::path& carpeta) {
+    std::string nombre = NombreUtf8(carpeta);
+    const std::size_t max = kMaxNombre - kReservaMarca - 2;
+    if (nombre.size() > max) {
+        char h[16];
+        std::snprintf(h, sizeof h, "~%08x", static_cast<unsigned>(Hash32(nombre)));
+        nombre = std::string(CorteUtf8(nombre, max - 9)) + h;
+    }
+    return {carpeta.parent_path(), "." + nombre + "."};
+}
+
+LugarAuxiliar LugarDentro(const fs::path& carpeta) { return {carpeta, "."}; }
+
+// ---- CerrojoArchivo ----
+
+CerrojoArchivo::~CerrojoArchivo() {
+    Soltar();
+#if defined(_WIN32)
+    if (h_) CloseHandle(static_cast<HANDLE>(h_));
+#else
+    if (fd_ >= 0) ::close(fd_);
+#endif
+}
+
+bool CerrojoArchivo::Abierto() const {
+#if defined(_WIN32)
+    return h_ != nullptr;
+#else
+    return fd_ >= 0;
+#endif
+}
+
+bool CerrojoArchivo::Abrir(const fs::path& archivo, std::error_code& ec) {
+    ec.clear();
+#if defined(_WIN32)
+    HANDLE h = CreateFileW(archivo.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        h = CreateFileW(archivo.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            ec = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+            return false;
+        }
+    }
+    h_ = h;
+#else
+    int fd = ::open(archivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fd = ::open(archivo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ec = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    fd_ = fd;
+#endif
+    return true;
+}
+
+bool CerrojoArchivo::Intentar(ModoCerrojo modo) {
+    if (!Abierto()) return false;
+    Soltar();
+#if defined(_WIN32)
+    OVERLAPPED ov{};
+    DWORD banderas = LOCKFILE_FAIL_IMMEDIATELY | (modo == ModoCerrojo::Exclusivo ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    tomado_ = LockFileEx(static_cast<HANDLE>(h_), banderas, 0, 1, 0, &ov) != 0;
+#else
+    int r;
+    do {
+        r = ::flock(fd_, (modo == ModoCerrojo::Exclusivo ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    tomado_ = r == 0;
+#endif
+    return tomado_;
+}
+
+void CerrojoArchivo::Soltar() {
+    if (!tomado_) return;
+#if defined(_WIN32)
+    OVERLAPPED ov{};
+    UnlockFileEx(static_cast<HANDLE>(h_), 0, 1, 0, &ov);
+#else
+    ::flock(fd_, LOCK_UN);
+#endif
+    tomado_ = false;
+}
+
+// ---- CerrojoCarpeta ----
+
+CerrojoCarpeta::CerrojoCarpeta(const fs::path& carpetaTrabajo) : carpeta_(CarpetaNormalizada(carpetaTrabajo)) {
+    std::error_code ec, primero;
+    for (const LugarAuxiliar& l : {LugarFuera(carpeta_), LugarDentro(carpeta_)}) {
+        if (archivo_.Abrir(RutaUtf8(l.carpeta, l.prefijo + kMarcaCerrojo), ec)) return;
+        if (!primero) primero = ec;
+    }
+    throw core::ErrorEjecucion("No se puede usar la carpeta de trabajo " + formato::RutaAnsi(carpeta_) + ": " +
+                               core::RazonSistema(ec ? ec : primero, carpeta_) + ".");
+}
+
+std::string CerrojoCarpeta::MensajeOcupada() const {
+    return "Otra conversi\xF3n est\xE1 usando la carpeta de trabajo " + formato::RutaAnsi(carpeta_) +
+           ". Espere a que termine y repita. No se ha cambiado nada.";
+}
+
+void CerrojoCarpeta::Tomar(ModoCerrojo modo, std::chrono::milliseconds espera) {
+    const auto limite = std::chrono::steady_clock::now() + espera;
+    std::chrono::milliseconds pausa{5};
+    for (;;) {
+        if (archivo_.Intentar(modo)) return;
+        const auto ahora = std::chrono::steady_clock::now();
+        if (ahora >= limite) throw core::ErrorEjecucion(MensajeOcupada());
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pausa, limite - ahora));
+        pausa = std::min(pausa * 2, std::chrono::milliseconds(100));
+    }
+}
+
+// ---- TablaRetenida ----
+
+namespace {
+[[noreturn]] void EnUso(const fs::path& archivo) {
+    throw core::ErrorEjecucion("La tabla " + formato::RutaAnsi(archivo.filename()) +
+                               " est\xE1 abierta en otro programa: ci\xE9rrelo y repita la conversi\xF3n. "
+                               "No se ha cambiado nada.");
+}
+}  // namespace
+
+TablaRetenida::TablaRetenida(const fs::path& archivo) {
+#if defined(_WIN32)
+    HANDLE h = CreateFileW(archivo.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_LOCK_VIOLATION) EnUso(archivo);
+        return;
+    }
+    CloseHandle(h);  // the rename that follows fails by itself if someone opens it now
+#else
+    fd_ = ::open(archivo.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) return;  // nothing to hold; the move reports what it meets
+    int r;
+    do {
+        r = ::flock(fd_, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        const int e = errno;
+        ::close(fd_);
+        fd_ = -1;
+        if (e == EWOULDBLOCK) EnUso(archivo);
+    }
+#endif
+}
+
+TablaRetenida::TablaRetenida(TablaRetenida&& o) noexcept {
+#if !defined(_WIN32)
+    fd_ = o.fd_;
+    o.fd_ = -1;
+#else
+    (void)o;
+#endif
+}
+
+TablaRetenida::~TablaRetenida() {
+#if !defined(_WIN32)
+    if (fd_ >= 0) ::close(fd_);
+#endif
+}
+
+}  // namespace tablas

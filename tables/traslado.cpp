@@ -1,0 +1,514 @@
+#include "tables/traslado.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "core/errores.h"
+#include "core/sistema.h"
+#include "exchange/texto.h"
+#include "tables/esquemas.h"
+#include "tables/formato.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace tablas {
+
+namespace {
+
+const char* kMarcaNuevo = "tmv-nuevo-";
+const char* kMarcaRespaldo = "tmv-respaldo-";
+const char* kLista = "TRASLADO.LST";
+const char* kListaTmp = "TRASLADO.LST.tmp";
+
+// Both folders on one file system, so that a rename moves a file.
+bool MismoSistemaArchivos(const fs::path& a, const fs::path& b) {
+#if defined(_WIN32)
+    return fs::absolute(a).root_name() == fs::absolute(b).root_name();
+#else
+    struct stat sa {}, sb {};
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev;
+#endif
+}
+
+fs::path Entrada(const LugarAuxiliar& l, const char* marca, long pid) {
+    return RutaUtf8(l.carpeta, l.prefijo + marca + std::to_string(pid));
+}
+
+bool Existe(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// A file as a run moves it: a regular file or a link, never a folder.
+bool EsArchivo(const fs::directory_entry& e) {
+    std::error_code ec;
+    const auto s = e.symlink_status(ec);
+    return !ec && (fs::is_regular_file(s) || fs::is_symlink(s));
+}
+
+// The regular files of a folder (names in UTF-8), sorted.
+std::vector<std::string> ArchivosDe(const fs::path& carpeta) {
+    std::vector<std::string> nombres;
+    std::error_code ec;
+    for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec))
+        if (EsArchivo(*it)) nombres.push_back(NombreUtf8(it->path()));
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+}
+
+// A plain file name of a working table: no folder, no "..", no drive.
+bool NombrePropio(std::string_view n) {
+    if (n.empty() || n == "." || n == "..") return false;
+    if (n.find_first_of("/\\:") != std::string_view::npos) return false;
+    return ArchivoReemplazado(n);
+}
+
+// Whether a folder holds only working-table files (names in `extra` allowed
+// too). Empty or missing counts as such.
+bool SoloTablas(const fs::path& carpeta, std::initializer_list<const char*> extra = {}) {
+    std::error_code ec;
+    fs::directory_iterator it(carpeta, ec), fin;
+    if (ec) return !Existe(carpeta);
+    for (; !ec && it != fin; it.increment(ec)) {
+        const std::string n = NombreUtf8(it->path());
+        bool permitido = false;
+        for (const char* x : extra) permitido = permitido || n == x;
+        if (!EsArchivo(*it) || (!permitido && !NombrePropio(n))) return false;
+    }
+    return !ec;
+}
+
+// Removes a staging folder of ours: its files, then the folder.
+void BorrarProvisional(OperacionesArchivo& op, const fs::path& carpeta) {
+    std::error_code ec;
+    for (const auto& n : ArchivosDe(carpeta)) op.Borrar(RutaUtf8(carpeta, n), ec);
+    if (Existe(carpeta)) op.Borrar(carpeta, ec);
+}
+
+// Removes a backup folder whose move is settled: the old files, then the
+// list (only once they are gone, so that a later recovery still knows the
+// folder), then the folder.
+void BorrarRespaldo(OperacionesArchivo& op, const fs::path& respaldo, const std::vector<std::string>& viejos) {
+    std::error_code ec;
+    bool todos = true;
+    for (const auto& v : viejos) {
+        const fs::path p = RutaUtf8(respaldo, v);
+        if (!Existe(p)) continue;
+        op.Borrar(p, ec);
+        todos = todos && !ec;
+    }
+    if (!todos) return;
+    if (Existe(respaldo / kListaTmp)) op.Borrar(respaldo / kListaTmp, ec);
+    op.Borrar(respaldo / kLista, ec);
+    if (!ec) op.Borrar(respaldo, ec);
+}
+
+core::ErrorEjecucion ErrorColocar(const fs::path& carpeta, const std::error_code& ec, const std::string& mas) {
+    return core::ErrorEjecucion("No se pueden colocar las tablas nuevas en la carpeta de trabajo " +
+                                TextoRuta(carpeta) + ": " + core::RazonSistema(ec, carpeta) + ". " + mas);
+}
+
+core::ErrorEjecucion ErrorRestaurar(const fs::path& carpeta, const std::error_code& ec) {
+    return core::ErrorEjecucion("No se pueden devolver a la carpeta de trabajo " + TextoRuta(carpeta) +
+                                " las tablas de una conversi\xF3n interrumpida: " +
+                                core::RazonSistema(ec, carpeta) +
+                                ". Corrija la causa y repita la conversi\xF3n; no use las tablas hasta entonces.");
+}
+
+std::string AvisoAjeno(const fs::path& entrada) {
+    return "Se deja sin tocar " + TextoRuta(entrada) +
+           ": no se puede comprobar que sea de una conversi\xF3n interrumpida de este programa.";
+}
+
+// The list of a backup folder: old files (R) and new files (N).
+struct Lista {
+    std::vector<std::string> viejos, nuevos;
+};
+
+bool LeerLista(const fs::path& archivo, Lista& lista) {
+    std::FILE* f =
+#if defined(_WIN32)
+        _wfopen(archivo.c_str(), L"rb");
+#else
+        std::fopen(archivo.c_str(), "rb");
+#endif
+    if (!f) return false;
+    std::string texto;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && texto.size() < (1u << 20)) texto.append(buf, n);
+    std::fclose(f);
+    bool fin = false;
+    std::size_t desde = 0;
+    while (desde < texto.size()) {
+        std::size_t hasta = texto.find('\n', desde);
+        if (hasta == std::string::npos) return false;  // cut short
+        const std::string linea = texto.substr(desde, hasta - desde);
+        desde = hasta + 1;
+        if (fin) return false;
+        if (linea == "FIN") {
+            fin = true;
+        } else if (linea.size() > 2 && (linea[0] == 'R' || linea[0] == 'N') && linea[1] == ' ' &&
+                   NombrePropio(std::string_view(linea).substr(2))) {
+            (linea[0] == 'R' ? lista.viejos : lista.nuevos).push_back(linea.substr(2));
+        } else {
+            return false;
+        }
+    }
+    return fin;
+}
+
+// Restores or completes the move of a dead run, given its backup folder and
+// staging folder.
+void RecuperarRespaldo(const fs::path& carpeta, const fs::path& respaldo, const fs::path& provisional,
+                       OperacionesArchivo& op, std::vector<std::string>& avisos) {
+    if (!SoloTablas(respaldo, {kLista, kListaTmp})) {
+        avisos.push_back(AvisoAjeno(respaldo));
+        return;
+    }
+    std::error_code ec;
+    if (!Existe(respaldo / kLista)) {
+        // The list goes in before any file moves: nothing was moved yet.
+        if (!ArchivosDe(respaldo).empty() && ArchivosDe(respaldo) != std::vector<std::string>{kListaTmp}) {
+            avisos.push_back(AvisoAjeno(respaldo));
+            return;
+        }
+        if (Existe(respaldo / kListaTmp)) op.Borrar(respaldo / kListaTmp, ec);
+        op.Borrar(respaldo, ec);
+        return;
+    }
+    Lista lista;
+    if (!LeerLista(respaldo / kLista, lista) || !SoloTablas(provisional)) {
+        avisos.push_back(AvisoAjeno(respaldo));
+        return;
+    }
+    bool completo = true;
+    for (const auto& n : lista.nuevos) completo = completo && !Existe(RutaUtf8(provisional, n));
+    if (!completo) {
+        // New files that made it in go back to the staging folder, then the
+        // old ones come back.
+        if (!Existe(provisional)) {
+            op.CrearCarpeta(provisional, ec);
+            if (ec) throw ErrorRestaurar(carpeta, ec);
+        }
+        for (const auto& n : lista.nuevos) {
+            if (Existe(RutaUtf8(provisional, n)) || !Existe(RutaUtf8(carpeta, n))) continue;
+            op.Renombrar(RutaUtf8(carpeta, n), RutaUtf8(provisional, n), ec);
+            if (ec) throw ErrorRestaurar(carpeta, ec);
+        }
+        for (const auto& v : lista.viejos) {
+            if (!Existe(RutaUtf8(respaldo, v))) continue;
+            op.Renombrar(RutaUtf8(respaldo, v), RutaUtf8(carpeta, v), ec);
+            if (ec) throw ErrorRestaurar(carpeta, ec);
+        }
+        // The old set is back: the list goes first, so that the new files
+        // left in the staging folder are never taken for a move to finish.
+        BorrarRespaldo(op, respaldo, lista.viejos);
+        if (!Existe(respaldo)) BorrarProvisional(op, provisional);
+        return;
+    }
+    // Complete: the leftovers go, the staging folder first (a staging
+    // folder without listed files marks a complete move).
+    BorrarProvisional(op, provisional);
+    BorrarRespaldo(op, respaldo, lista.viejos);
+}
+
+// The entries runs left in one place: process number -> path, per mark.
+struct Restos {
+    std::map<long, fs::path> respaldos, provisionales;
+};
+
+Restos Buscar(const LugarAuxiliar& l) {
+    Restos r;
+    std::error_code ec;
+    for (fs::directory_iterator it(l.carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const std::string nombre = NombreUtf8(it->path());
+        if (nombre.size() <= l.prefijo.size() || nombre.compare(0, l.prefijo.size(), l.prefijo) != 0) continue;
+        const std::string resto = nombre.substr(l.prefijo.size());
+        for (const char* marca : {kMarcaNuevo, kMarcaRespaldo}) {
+            const std::string m = marca;
+            if (resto.rfind(m, 0) != 0) continue;
+            const std::string num = resto.substr(m.size());
+            if (num.empty() || num.size() > 9 || num.find_first_not_of("0123456789") != std::string::npos ||
+                num[0] == '0')
+                continue;
+            const long pid = std::stol(num);
+            // Runs of this process never overlap: the working folder's lock
+            // is held by whoever looks.
+            if (pid != core::PidActual() && core::ProcesoVivo(pid)) continue;
+            (m == kMarcaNuevo ? r.provisionales : r.respaldos)[pid] = it->path();
+        }
+    }
+    return r;
+}
+
+std::vector<LugarAuxiliar> Lugares(const fs::path& carpeta) { return {LugarFuera(carpeta), LugarDentro(carpeta)}; }
+
+std::vector<std::string> Recuperar(const fs::path& carpetaTrabajo, OperacionesArchivo& op, bool soloProvisionales) {
+    const fs::path carpeta = CarpetaNormalizada(carpetaTrabajo);
+    std::vector<std::string> avisos;
+    for (const auto& l : Lugares(carpeta)) {
+        const Restos r = Buscar(l);
+        if (!soloProvisionales)
+            for (const auto& [pid, respaldo] : r.respaldos)
+                RecuperarRespaldo(carpeta, respaldo, Entrada(l, kMarcaNuevo, pid), op, avisos);
+        for (const auto& [pid, provisional] : r.provisionales) {
+            const auto respaldo = r.respaldos.find(pid);
+            if (!Existe(provisional) || (respaldo != r.respaldos.end() && Existe(respaldo->second)))
+                continue;  // gone, or kept with a backup folder left alone
+            if (!SoloTablas(provisional)) {
+                avisos.push_back(AvisoAjeno(provisional));
+                continue;
+            }
+            BorrarProvisional(op, provisional);
+        }
+    }
+    return avisos;
+}
+
+}  // namespace
+
+// ---- operations ----
+
+void OperacionesArchivo::Renombrar(const fs::path& de, const fs::path& a, std::error_code& ec) {
+    fs::rename(de, a, ec);
+}
+
+void OperacionesArchivo::Borrar(const fs::path& ruta, std::error_code& ec) { fs::remove(ruta, ec); }
+
+void OperacionesArchivo::CrearCarpeta(const fs::path& ruta, std::error_code& ec) {
+    if (!fs::create_directory(ruta, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
+}
+
+void OperacionesArchivo::EscribirArchivo(const fs::path& ruta, std::string_view bytes, std::error_code& ec) {
+    ec.clear();
+#if defined(_WIN32)
+    std::FILE* f = _wfopen(ruta.c_str(), L"wbx");
+#else
+    std::FILE* f = std::fopen(ruta.c_str(), "wbx");
+#endif
+    if (!f) {
+        ec = std::error_code(errno, std::generic_category());
+        return;
+    }
+    bool ok = core::EscribirBytes(f, bytes.data(), bytes.size()) == bytes.size();
+    if (!ok) ec = std::error_code(errno ? errno : ENOSPC, std::generic_category());
+    ok = std::fflush(f) == 0 && ok;
+#if defined(_WIN32)
+    ok = _commit(_fileno(f)) == 0 && ok;
+#else
+    ok = fsync(fileno(f)) == 0 && ok;
+#endif
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        if (!ec) ec = std::error_code(errno ? errno : EIO, std::generic_category());
+        std::error_code e2;
+        fs::remove(ruta, e2);
+    }
+}
+
+OperacionesArchivo& OperacionesSistema() {
+    static OperacionesArchivo sistema;
+    return sistema;
+}
+
+// ---- helpers ----
+
+std::string TextoRuta(const fs::path& ruta) { return formato::RutaAnsi(ruta); }
+
+bool ArchivoReemplazado(std::string_view nombre) {
+    static const std::set<std::string> nombres = [] {
+        std::set<std::string> s{"JORNADAS.DBF"};
+        for (const auto* e : esquemas::Trabajo()) {
+            s.insert(e->nombre + ".DBF");
+            s.insert(e->nombre + ".MDX");
+        }
+        return s;
+    }();
+    return nombres.count(exchange::MayusculasAZ(nombre)) != 0;
+}
+
+std::vector<std::string> RecuperarInterrumpidos(const fs::path& carpetaTrabajo, OperacionesArchivo* operaciones) {
+    return Recuperar(carpetaTrabajo, operaciones ? *operaciones : OperacionesSistema(), false);
+}
+
+void ComprobarTablasLibres(const fs::path& carpetaTrabajo) {
+    const fs::path carpeta = CarpetaNormalizada(carpetaTrabajo);
+    for (const auto& n : ArchivosDe(carpeta))
+        if (ArchivoReemplazado(n)) TablaRetenida comprobar(RutaUtf8(carpeta, n));
+}
+
+bool HayTrasladoPendiente(const fs::path& carpetaTrabajo) {
+    const fs::path carpeta = CarpetaNormalizada(carpetaTrabajo);
+    for (const auto& l : Lugares(carpeta))
+        if (!Buscar(l).respaldos.empty()) return true;
+    return false;
+}
+
+// ---- the session ----
+
+SesionCarpeta::SesionCarpeta(const fs::path& carpetaTrabajo, Uso uso, std::chrono::milliseconds espera,
+                             OperacionesArchivo* operaciones)
+    : cerrojo_(carpetaTrabajo) {
+    OperacionesArchivo& op = operaciones ? *operaciones : OperacionesSistema();
+    if (uso == Uso::Escritura) {
+        cerrojo_.Tomar(ModoCerrojo::Exclusivo, espera);
+        avisos_ = Recuperar(carpetaTrabajo, op, false);
+        return;
+    }
+    // A reader recovers a dead run's move when it can have the folder to
+    // itself; while other readers hold it shared (they recovered before
+    // reading), it reads along with them.
+    const auto limite = std::chrono::steady_clock::now() + espera;
+    std::chrono::milliseconds pausa{5};
+    for (;;) {
+        if (cerrojo_.Intentar(ModoCerrojo::Exclusivo)) avisos_ = Recuperar(carpetaTrabajo, op, false);
+        if (cerrojo_.Intentar(ModoCerrojo::Compartido)) {
+            if (!HayTrasladoPendiente(carpetaTrabajo)) {
+                for (auto& a : Recuperar(carpetaTrabajo, op, true))
+                    if (std::find(avisos_.begin(), avisos_.end(), a) == avisos_.end()) avisos_.push_back(a);
+                return;
+            }
+            cerrojo_.Soltar();
+        }
+        const auto ahora = std::chrono::steady_clock::now();
+        if (ahora >= limite) throw core::ErrorEjecucion(cerrojo_.MensajeOcupada());
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pausa, limite - ahora));
+        pausa = std::min(pausa * 2, std::chrono::milliseconds(100));
+    }
+}
+
+// ---- the move ----
+
+Traslado::Traslado(const fs::path& carpetaTrabajo, OperacionesArchivo* operaciones)
+    : carpeta_(CarpetaNormalizada(carpetaTrabajo)), op_(operaciones ? *operaciones : OperacionesSistema()) {
+    const long pid = core::PidActual();
+    std::error_code ec;
+    for (const auto& l : Lugares(carpeta_)) {
+        provisional_ = Entrada(l, kMarcaNuevo, pid);
+        respaldo_ = Entrada(l, kMarcaRespaldo, pid);
+        BorrarProvisional(op_, provisional_);
+        ec.clear();
+        op_.CrearCarpeta(provisional_, ec);
+        if (!ec) {
+            if (l.carpeta == carpeta_ || MismoSistemaArchivos(provisional_, carpeta_)) return;
+            BorrarProvisional(op_, provisional_);
+        }
+    }
+    throw core::ErrorEjecucion("No se puede escribir en la carpeta de trabajo " + TextoRuta(carpeta_) + ": " +
+                               core::RazonSistema(ec ? ec : std::make_error_code(std::errc::permission_denied),
+                                                  carpeta_) +
+                               ". No se ha cambiado nada.");
+}
+
+Traslado::~Traslado() {
+    if (!confirmado_) BorrarProvisional(op_, provisional_);
+}
+
+std::string Traslado::SinRutasInternas(const std::string& mensaje) const {
+    const std::string interna = TextoRuta(provisional_);
+    const std::string visible = TextoRuta(carpeta_);
+    std::string r = mensaje;
+    for (std::size_t p = r.find(interna); p != std::string::npos; p = r.find(interna, p + visible.size()))
+        r.replace(p, interna.size(), visible);
+    return r;
+}
+
+void Traslado::Confirmar() {
+    const std::vector<std::string> nuevos = ArchivosDe(provisional_);
+    std::vector<std::string> viejos;
+    {
+        std::error_code ec;
+        for (fs::directory_iterator it(carpeta_, ec), fin; !ec && it != fin; it.increment(ec)) {
+            const std::string n = NombreUtf8(it->path());
+            if (!ArchivoReemplazado(n)) continue;
+            if (!EsArchivo(*it))
+                throw core::ErrorEjecucion("En la carpeta de trabajo " + TextoRuta(carpeta_) +
+                                           " hay una carpeta llamada " + TextoRuta(it->path().filename()) +
+                                           ", donde debe ir una tabla: c\xE1mbiele el nombre o b\xF3rrela y "
+                                           "repita la conversi\xF3n. No se ha cambiado nada.");
+            viejos.push_back(n);
+        }
+        if (ec) throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
+    }
+    std::sort(viejos.begin(), viejos.end());
+    // No other program may have a table open while it is replaced.
+    std::vector<TablaRetenida> retenidas;
+    for (const auto& v : viejos) retenidas.emplace_back(RutaUtf8(carpeta_, v));
+
+    std::error_code ec;
+    if (Existe(respaldo_)) {
+        BorrarProvisional(op_, respaldo_);
+        if (Existe(respaldo_ / kLista) || Existe(respaldo_ / kListaTmp)) {
+            op_.Borrar(respaldo_ / kListaTmp, ec);
+            op_.Borrar(respaldo_ / kLista, ec);
+            op_.Borrar(respaldo_, ec);
+        }
+    }
+    ec.clear();
+    op_.CrearCarpeta(respaldo_, ec);
+    if (ec) throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
+    std::string texto;
+    for (const auto& v : viejos) texto += "R " + v + "\n";
+    for (const auto& n : nuevos) texto += "N " + n + "\n";
+    texto += "FIN\n";
+    op_.EscribirArchivo(respaldo_ / kListaTmp, texto, ec);
+    if (!ec) op_.Renombrar(respaldo_ / kListaTmp, respaldo_ / kLista, ec);
+    if (ec) {
+        std::error_code e2;
+        op_.Borrar(respaldo_ / kListaTmp, e2);
+        op_.Borrar(respaldo_ / kLista, e2);
+        op_.Borrar(respaldo_, e2);
+        throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
+    }
+
+    std::vector<std::string> fuera, dentro;
+    for (const auto& v : viejos) {
+        op_.Renombrar(RutaUtf8(carpeta_, v), RutaUtf8(respaldo_, v), ec);
+        if (ec) break;
+        fuera.push_back(v);
+    }
+    if (!ec)
+        for (const auto& n : nuevos) {
+            op_.Renombrar(RutaUtf8(provisional_, n), RutaUtf8(carpeta_, n), ec);
+            if (ec) break;
+            dentro.push_back(n);
+        }
+    if (ec) {
+        const std::error_code causa = ec;
+        bool restaurado = true;
+        for (auto it = dentro.rbegin(); it != dentro.rend() && restaurado; ++it) {
+            op_.Renombrar(RutaUtf8(carpeta_, *it), RutaUtf8(provisional_, *it), ec);
+            restaurado = !ec;
+        }
+        for (auto it = fuera.rbegin(); it != fuera.rend() && restaurado; ++it) {
+            op_.Renombrar(RutaUtf8(respaldo_, *it), RutaUtf8(carpeta_, *it), ec);
+            restaurado = !ec;
+        }
+        if (!restaurado)  // the next run restores it from what is left
+            throw ErrorColocar(carpeta_, causa,
+                               "La carpeta de trabajo se dejar\xE1 como estaba al comenzar la pr\xF3xima "
+                               "conversi\xF3n; no use sus tablas hasta entonces.");
+        BorrarRespaldo(op_, respaldo_, {});
+        throw ErrorColocar(carpeta_, causa, "La carpeta queda como estaba.");
+    }
+    // Every new table is in: the run is done. What follows only tidies up
+    // (the next run finishes it if this one is killed now).
+    confirmado_ = true;
+    retenidas.clear();
+    BorrarProvisional(op_, provisional_);
+    BorrarRespaldo(op_, respaldo_, viejos);
+}
+
+}  // namespace tablas

@@ -1,0 +1,128 @@
+#pragma once
+// All-or-nothing replacement of the working tables, and recovery after a run
+// that was killed.
+//
+// A run builds its tables in a staging folder beside the working folder (on
+// the same file system, so that moving a file is a rename; inside it when
+// beside is not possible) and, only when every step has finished, moves them
+// in:
+//   1. a backup folder gets the list of the files to back up (the working
+//      tables, their .MDX indexes and JORNADAS.DBF found in the working
+//      folder, names matched ignoring case) and of the new files, written
+//      under another name and then renamed into place;
+//   2. the old files are renamed into the backup folder;
+//   3. the new files are renamed into the working folder. The last of these
+//      renames is the commit point: from then on the run counts as done;
+//   4. the staging folder, the old files, the list and the backup folder
+//      are removed.
+// When a rename fails, everything already moved goes back and the working
+// folder is byte-for-byte as before.
+//
+// A run killed half-way leaves its entries named after its process number.
+// The next run of either kind, holding the working folder's lock, looks at
+// what the dead run left: while a listed new file is still in the staging
+// folder the move had not finished, and the old set is put back; once none
+// is, the new set is complete and is kept, and only the leftovers go. It acts
+// only on entries it can prove are a run's own: names of the right form, of
+// a process that is gone, holding only working-table files, and a list of
+// plain working-table file names. Anything else is left alone and reported.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "tables/cerrojo.h"
+
+namespace tablas {
+
+// The file operations of a move and of a recovery, one call each; tests put
+// their own in to fail or stop at any of them. A failure sets `ec`.
+class OperacionesArchivo {
+public:
+    virtual ~OperacionesArchivo() = default;
+    virtual void Renombrar(const std::filesystem::path& de, const std::filesystem::path& a, std::error_code& ec);
+    // A file, or an empty folder.
+    virtual void Borrar(const std::filesystem::path& ruta, std::error_code& ec);
+    virtual void CrearCarpeta(const std::filesystem::path& ruta, std::error_code& ec);
+    // A new file with these bytes, on disk when the call returns.
+    virtual void EscribirArchivo(const std::filesystem::path& ruta, std::string_view bytes, std::error_code& ec);
+};
+
+// The operating system's operations.
+OperacionesArchivo& OperacionesSistema();
+
+class Traslado {
+public:
+    // Creates the staging folder. Throws core::ErrorEjecucion (Spanish,
+    // naming the working folder) when it cannot be created.
+    explicit Traslado(const std::filesystem::path& carpetaTrabajo, OperacionesArchivo* operaciones = nullptr);
+    Traslado(const Traslado&) = delete;
+    Traslado& operator=(const Traslado&) = delete;
+    // Removes the staging folder when the move did not happen.
+    ~Traslado();
+
+    // Where the new tables are built.
+    const std::filesystem::path& Provisional() const { return provisional_; }
+
+    // Moves the new tables in. Before anything changes it stops, with a
+    // Spanish message, when a folder stands where a table goes or when a
+    // table to replace is open in another program. On failure the working
+    // folder is restored and core::ErrorEjecucion is thrown with a Spanish
+    // message naming it.
+    void Confirmar();
+
+    // A message of the table engine as the user should read it: the staging
+    // folder, which the user never sees, named as the working folder.
+    std::string SinRutasInternas(const std::string& mensajeAnsi) const;
+
+private:
+    std::filesystem::path carpeta_, provisional_, respaldo_;
+    OperacionesArchivo& op_;
+    bool confirmado_ = false;
+};
+
+// Restores or completes what runs killed half-way left, and removes their
+// staging folders. Returns a Spanish note for each entry it left alone
+// because it could not prove it was a run's own. Throws core::ErrorEjecucion
+// when a restore is impossible. The caller holds the working folder's lock
+// exclusively.
+std::vector<std::string> RecuperarInterrumpidos(const std::filesystem::path& carpetaTrabajo,
+                                                OperacionesArchivo* operaciones = nullptr);
+
+// Stops with a Spanish message naming the table (core::ErrorEjecucion) when
+// a table the run would replace is open in another program.
+void ComprobarTablasLibres(const std::filesystem::path& carpetaTrabajo);
+
+// Whether a dead run left a move to restore or complete.
+bool HayTrasladoPendiente(const std::filesystem::path& carpetaTrabajo);
+
+// What a run holds on the working folder from start to end: its lock and
+// the recovery done under it.
+class SesionCarpeta {
+public:
+    enum class Uso {
+        Escritura,   // replaces the tables: exclusive lock, then recovery
+        Lectura,     // reads them: shared lock, after any pending recovery
+    };
+    // Throws core::ErrorEjecucion when the folder stays in use by another
+    // conversion for `espera`, or when recovery fails.
+    SesionCarpeta(const std::filesystem::path& carpetaTrabajo, Uso uso,
+                  std::chrono::milliseconds espera = CerrojoCarpeta::kEspera,
+                  OperacionesArchivo* operaciones = nullptr);
+    // Notes of recovery on entries it left alone.
+    const std::vector<std::string>& Avisos() const { return avisos_; }
+
+private:
+    CerrojoCarpeta cerrojo_;
+    std::vector<std::string> avisos_;
+};
+
+// True for a file name a run replaces or deletes (ignoring case).
+bool ArchivoReemplazado(std::string_view nombre);
+
+// A path as Windows-1252 text for messages.
+std::string TextoRuta(const std::filesystem::path& ruta);
+
+}  // namespace tablas

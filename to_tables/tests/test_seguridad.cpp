@@ -1,0 +1,399 @@
+// Runs that are killed, run twice at once, meet planted or held files, or
+// fail to write: the working folder shows the old set or the new set, whole,
+// and every message is truthful.
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "ayuda.h"
+#include "operaciones.h"
+
+#include "core/sistema.h"
+#include "tables/cerrojo.h"
+#include "tables/traslado.h"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+namespace prueba {
+namespace {
+
+using Carpeta = std::map<std::string, std::string>;
+
+Documento Escuela1() {
+    return Documento()
+        .Bloque("MATERIAS", {{"6001", "41", "Matemáticas"}})
+        .Bloque("EMPLEADOS", {{"V1", "", "", "Viejo", "Profe", "Sor"}})
+        .Bloque("CURSOS_DEL_CENTRO", {{"6001", "1º ESO"}})
+        .Bloque("UNIDADES", {{"G1", "1º ESO A", "6001"}})
+        .Bloque("JORNADAS_ESCOLARES", {{"ORD", "Ordinaria", "1/9", "30/6"}})
+        .Bloque("TRAMOS_HORARIOS", {{"1", "1ª", "400", "460", "ORD"}});
+}
+
+Documento Escuela2() {
+    return Documento()
+        .Bloque("MATERIAS", {{"7", "52", "Lengua"}, {"7", "53", "Historia"}})
+        .Bloque("ACTIVIDADES", {{"1", "GUARDIA", "Guardia"}})
+        .Bloque("EMPLEADOS", {{"E1", "", "", "Ana", "Bo", "Gil"}, {"E2", "", "", "Eva", "Sol", "Paz"}})
+        .Bloque("DEPENDENCIAS", {{"AULA1", "Aula 1"}})
+        .Bloque("CURSOS_DEL_CENTRO", {{"7", "1º BACH"}})
+        .Bloque("UNIDADES", {{"G7", "1º BACH B", "7"}})
+        .Bloque("JORNADAS_ESCOLARES", {{"ORD", "Ordinaria", "1/9", "30/6"}})
+        .Bloque("TRAMOS_HORARIOS", {{"1", "1ª", "480", "540", "ORD"}, {"2", "2ª", "540", "600", "ORD"}});
+}
+
+class Seguridad : public Escuela {
+protected:
+    void SetUp() override {
+        Escuela::SetUp();
+        opciones.esperaCerrojo = std::chrono::milliseconds(0);
+        // The old set: a finished run of the first school, plus files a run
+        // deletes or keeps.
+        ConvertirBien(Escuela1());
+        EscribirArchivo(trabajo / "JORNADAS.DBF", "jornadas viejas");
+        EscribirArchivo(trabajo / "SOLUC.DBF", "solucion de Mirantel");
+        viejo = Contenido(trabajo);
+        // The new set: what a finished run of the second school leaves.
+        ConvertirBien(Escuela2());
+        nuevo = Contenido(trabajo);
+        Poner(viejo);
+        usuario = UsuarioFalso{};
+        EscribirArchivo(documento, Escuela2().Texto());
+    }
+    // The working folder made to hold exactly these files.
+    void Poner(const Carpeta& c) {
+        for (const auto& e : fs::directory_iterator(trabajo)) fs::remove_all(e.path());
+        for (const auto& [n, b] : c) EscribirArchivo(trabajo / n, b);
+    }
+    core::FinEjecucion Correr(tablas::OperacionesArchivo* op, const fs::path& archivo = {}) {
+        opciones.operaciones = op;
+        auto fin = Ejecutar(archivo.empty() ? documento : archivo);
+        opciones.operaciones = nullptr;
+        return fin;
+    }
+    // Beside the working folder only its lock file remains; inside, no entry of a run.
+    void SinRestos() {
+        for (const auto& e : fs::directory_iterator(raiz)) {
+            const std::string n = e.path().filename().string();
+            EXPECT_TRUE(n == "MTEMP" || n == "NIVELLARI.DBF" || n == "centro.xml" || n == ".MTEMP.tmv-cerrojo") << n;
+        }
+        for (const auto& e : fs::directory_iterator(trabajo))
+            EXPECT_EQ(e.path().filename().string().find("tmv-"), std::string::npos) << e.path();
+    }
+    std::string Vista(const Carpeta& c) const {
+        if (c == viejo) return "old set";
+        if (c == nuevo) return "new set";
+        std::string s = "a mix:";
+        for (const auto& [n, b] : c) s += " " + n;
+        return s;
+    }
+    Carpeta viejo, nuevo;
+};
+
+TEST_F(Seguridad, MuertoEnCualquierOperacionQuedaUnJuegoEntero) {
+    OperacionesPrueba contar;
+    ASSERT_EQ(Correr(&contar), core::FinEjecucion::Finalizado);
+    ASSERT_EQ(Contenido(trabajo), nuevo);
+    const int total = contar.Llamadas();
+    ASSERT_GT(total, 20);
+    Poner(viejo);
+
+    for (int k = 0; k <= total; ++k) {
+        for (bool lector : {false, true}) {
+            SCOPED_TRACE("killed before operation " + std::to_string(k) + (lector ? ", then a reader" : ""));
+            OperacionesPrueba muere(k, OperacionesPrueba::Modo::Morir);
+            bool murio = false;
+            try {
+                Correr(&muere);
+            } catch (const Muerte&) {
+                murio = true;
+            }
+            EXPECT_EQ(murio, k < total);
+            const Carpeta visto = Contenido(trabajo);
+            // The next run of either kind: a document-to-tables run on a
+            // damaged document, or a reader's start.
+            if (lector) {
+                tablas::SesionCarpeta sesion(trabajo, tablas::SesionCarpeta::Uso::Lectura,
+                                             std::chrono::milliseconds(0));
+                EXPECT_TRUE(sesion.Avisos().empty());
+            } else {
+                EscribirArchivo(documento, "<SERVICIO><BLOQUE_DATOS>");
+                EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
+                EscribirArchivo(documento, Escuela2().Texto());
+            }
+            const Carpeta despues = Contenido(trabajo);
+            EXPECT_TRUE(despues == viejo || despues == nuevo) << Vista(despues);
+            if (visto == viejo || visto == nuevo) {
+                EXPECT_EQ(Vista(despues), Vista(visto)) << "a whole set that was visible is kept";
+            }
+            SinRestos();
+            Poner(viejo);
+            usuario = UsuarioFalso{};
+        }
+    }
+}
+
+TEST_F(Seguridad, MuertoTambienAlRecuperarConverge) {
+    OperacionesPrueba contar;
+    ASSERT_EQ(Correr(&contar), core::FinEjecucion::Finalizado);
+    const int total = contar.Llamadas();
+    for (int k = 1; k < total; k += 3) {
+        Poner(viejo);
+        OperacionesPrueba muere(k, OperacionesPrueba::Modo::Morir);
+        EXPECT_THROW(Correr(&muere), Muerte);
+        // The recovery itself killed at each of its operations, then done again.
+        for (int j = 0;; ++j) {
+            SCOPED_TRACE("run killed at " + std::to_string(k) + ", recovery killed at " + std::to_string(j));
+            OperacionesPrueba muereOtra(j, OperacionesPrueba::Modo::Morir);
+            bool murio = false;
+            try {
+                tablas::RecuperarInterrumpidos(trabajo, &muereOtra);
+            } catch (const Muerte&) {
+                murio = true;
+            }
+            if (!murio) break;
+        }
+        const Carpeta despues = Contenido(trabajo);
+        EXPECT_TRUE(despues == viejo || despues == nuevo) << Vista(despues);
+        SinRestos();
+    }
+}
+
+TEST_F(Seguridad, FalloAlMoverDejaLaCarpetaComoEstaba) {
+    OperacionesPrueba contar;
+    ASSERT_EQ(Correr(&contar), core::FinEjecucion::Finalizado);
+    const int total = contar.Llamadas();
+    Poner(viejo);
+    // Failing calls of the move; the tidying after the commit point never
+    // turns a finished run into a failed one.
+    int fallidas = 0;
+    for (int k = 0; k < total; ++k) {
+        SCOPED_TRACE("operation " + std::to_string(k) + " fails");
+        usuario = UsuarioFalso{};
+        OperacionesPrueba falla(k, OperacionesPrueba::Modo::Fallar);
+        const auto fin = Correr(&falla);
+        const Carpeta despues = Contenido(trabajo);
+        if (fin == core::FinEjecucion::Finalizado) {
+            EXPECT_EQ(Vista(despues), "new set");
+            Poner(viejo);
+        } else {
+            ++fallidas;
+            EXPECT_EQ(fin, core::FinEjecucion::Error);
+            EXPECT_EQ(Vista(despues), "old set");
+            ASSERT_EQ(usuario.errores.size(), 1u);
+            const std::string& m = usuario.errores[0];
+            EXPECT_NE(m.find(trabajo.string()), std::string::npos) << m;
+            EXPECT_EQ(m.find(".MTEMP.tmv"), std::string::npos) << m;
+        }
+        // Whatever a failed tidy-up left is gone after the next run starts.
+        tablas::RecuperarInterrumpidos(trabajo);
+        SinRestos();
+    }
+    EXPECT_GT(fallidas, 10);
+}
+
+TEST_F(Seguridad, DosEjecucionesALaVezNuncaMezclan) {
+    OperacionesPrueba contar;
+    ASSERT_EQ(Correr(&contar), core::FinEjecucion::Finalizado);
+    const int total = contar.Llamadas();
+    for (int k = 0; k < total; ++k) {
+        for (bool lector : {false, true}) {
+            SCOPED_TRACE("second run while the first stands at operation " + std::to_string(k));
+            Poner(viejo);
+            OperacionesPrueba para(k, OperacionesPrueba::Modo::Parar);
+            UsuarioFalso usuario1;
+            auto opciones1 = opciones;
+            opciones1.operaciones = &para;
+            auto primera = std::async(std::launch::async, [&] {
+                return to_tables::ConvertirDocumentoATablas(documento, usuario1, opciones1).fin;
+            });
+            para.EsperarParada();
+            const Carpeta durante = Contenido(trabajo);
+            // The second run: another document-to-tables run, or a reader.
+            std::string mensaje;
+            if (lector) {
+                try {
+                    tablas::SesionCarpeta s(trabajo, tablas::SesionCarpeta::Uso::Lectura,
+                                            std::chrono::milliseconds(20));
+                    ADD_FAILURE() << "the reader should not get the folder";
+                } catch (const core::ErrorEjecucion& e) {
+                    mensaje = e.what();
+                }
+            } else {
+                usuario = UsuarioFalso{};
+                EscribirArchivo(raiz / "otro.xml", Escuela1().Texto());
+                EXPECT_EQ(Correr(nullptr, raiz / "otro.xml"), core::FinEjecucion::Error);
+                ASSERT_EQ(usuario.errores.size(), 1u);
+                mensaje = usuario.errores[0];
+                fs::remove(raiz / "otro.xml");
+            }
+            EXPECT_NE(mensaje.find("Otra conversi\xF3n est\xE1 usando la carpeta de trabajo"), std::string::npos)
+                << mensaje;
+            EXPECT_EQ(Contenido(trabajo), durante) << "the second run changed nothing";
+            para.Seguir();
+            EXPECT_EQ(primera.get(), core::FinEjecucion::Finalizado);
+            EXPECT_EQ(Vista(Contenido(trabajo)), "new set");
+            SinRestos();
+        }
+    }
+}
+
+TEST_F(Seguridad, LaSegundaEsperaALaPrimeraYTerminaDespues) {
+    OperacionesPrueba para(5, OperacionesPrueba::Modo::Parar);
+    UsuarioFalso usuario1;
+    EscribirArchivo(raiz / "otro.xml", Escuela1().Texto());
+    auto opciones1 = opciones;
+    opciones1.operaciones = &para;
+    auto primera = std::async(std::launch::async, [&] {
+        return to_tables::ConvertirDocumentoATablas(raiz / "otro.xml", usuario1, opciones1).fin;
+    });
+    para.EsperarParada();
+    std::thread soltar([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        para.Seguir();
+    });
+    opciones.esperaCerrojo = std::chrono::seconds(30);
+    EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Finalizado);
+    soltar.join();
+    EXPECT_EQ(primera.get(), core::FinEjecucion::Finalizado);
+    EXPECT_EQ(Vista(Contenido(trabajo)), "new set");  // the second school's, written last
+}
+
+TEST_F(Seguridad, UnaListaPlantadaNoBorraNadaAjeno) {
+    fs::create_directories(raiz / "fuera");
+    EscribirArchivo(raiz / "fuera" / "victima.txt", "no se toca");
+    EscribirArchivo(raiz / "victima.DBF", "no se toca");
+    const fs::path absoluta = raiz / "fuera" / "victima.txt";
+    struct Caso {
+        std::string lista;
+        std::vector<std::pair<std::string, std::string>> archivos;  // files planted in the backup folder
+    };
+    const std::vector<Caso> casos = {
+        {"N ../victima.DBF\nFIN\n", {}},
+        {"N " + absoluta.string() + "\nFIN\n", {}},
+        {"N ..\nFIN\n", {}},
+        {"N PROFT.DBF/../../victima.DBF\nFIN\n", {}},
+        {"R PROFT.DBF\nN PROFT.DBF\nFIN\n", {{"notas.txt", "ajeno"}}},   // a file no run puts there
+        {"R PROFT.DBF\nN PROFT.DBF\n", {{"PROFT.DBF", "viejo"}}},       // a list without its end
+        {"N SOLUC.DBF\nFIN\n", {}},                                     // not a table a run replaces
+    };
+    const long muerto = 999999;  // no such process
+    ASSERT_FALSE(core::ProcesoVivo(muerto));
+    const fs::path respaldo = raiz / (".MTEMP.tmv-respaldo-" + std::to_string(muerto));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lista);
+        fs::create_directories(respaldo);
+        EscribirArchivo(respaldo / "TRASLADO.LST", c.lista);
+        for (const auto& [n, b] : c.archivos) EscribirArchivo(respaldo / n, b);
+        const Carpeta antesRespaldo = Contenido(respaldo);
+        usuario = UsuarioFalso{};
+        EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Finalizado);
+        ASSERT_EQ(usuario.mensajes.size(), 2u);
+        EXPECT_NE(usuario.mensajes[0].find("Se deja sin tocar"), std::string::npos) << usuario.mensajes[0];
+        EXPECT_NE(usuario.mensajes[0].find(respaldo.filename().string()), std::string::npos);
+        EXPECT_EQ(LeerArchivo(raiz / "victima.DBF"), "no se toca");
+        EXPECT_EQ(LeerArchivo(absoluta), "no se toca");
+        EXPECT_EQ(Contenido(respaldo), antesRespaldo);
+        EXPECT_EQ(Vista(Contenido(trabajo)), "new set");
+        fs::remove_all(respaldo);
+        Poner(viejo);
+    }
+}
+
+TEST_F(Seguridad, RestosDeEjecucionesMuertasSeBorran) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "uses fork";
+#else
+    // A process that has ended: its number is free.
+    const pid_t hijo = fork();
+    if (hijo == 0) _exit(0);
+    waitpid(hijo, nullptr, 0);
+    const std::string pid = std::to_string(hijo);
+    fs::create_directories(raiz / (".MTEMP.tmv-nuevo-" + pid));
+    EscribirArchivo(raiz / (".MTEMP.tmv-nuevo-" + pid) / "PROFT.DBF", std::string(1000, 'x'));
+    fs::create_directories(trabajo / (".tmv-nuevo-" + pid));
+    EscribirArchivo(trabajo / (".tmv-nuevo-" + pid) / "ASIGT.DBF", "x");
+    // Entries of a live process (init) and of another folder stay.
+    fs::create_directories(raiz / ".MTEMP.tmv-nuevo-1");
+    fs::create_directories(raiz / (".OTRA.tmv-nuevo-" + pid));
+    {
+        tablas::SesionCarpeta lector(trabajo, tablas::SesionCarpeta::Uso::Lectura, std::chrono::milliseconds(0));
+        EXPECT_TRUE(lector.Avisos().empty());
+    }
+    EXPECT_FALSE(fs::exists(raiz / (".MTEMP.tmv-nuevo-" + pid)));
+    EXPECT_FALSE(fs::exists(trabajo / (".tmv-nuevo-" + pid)));
+    EXPECT_TRUE(fs::exists(raiz / ".MTEMP.tmv-nuevo-1"));
+    EXPECT_TRUE(fs::exists(raiz / (".OTRA.tmv-nuevo-" + pid)));
+    EXPECT_EQ(Contenido(trabajo), viejo);
+#endif
+}
+
+TEST_F(Seguridad, TablaAbiertaEnOtroProgramaDetieneSinCambiarNada) {
+    for (auto acceso : {tablas::Acceso::Compartido, tablas::Acceso::Exclusivo}) {
+        auto abierta = tablas::Tabla::Abrir(trabajo / "PROFT.DBF", acceso);
+        usuario = UsuarioFalso{};
+        EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
+        ASSERT_EQ(usuario.errores.size(), 1u);
+        EXPECT_NE(usuario.errores[0].find("La tabla PROFT.DBF est\xE1 abierta en otro programa"), std::string::npos)
+            << usuario.errores[0];
+        abierta.Cerrar();
+        EXPECT_EQ(Contenido(trabajo), viejo);
+        SinRestos();
+    }
+}
+
+TEST_F(Seguridad, CarpetaConNombreDeTabla) {
+    fs::remove(trabajo / "PROFT.DBF");
+    fs::create_directory(trabajo / "PROFT.DBF");
+    const Carpeta antes = Contenido(trabajo);
+    EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
+    ASSERT_EQ(usuario.errores.size(), 1u);
+    EXPECT_NE(usuario.errores[0].find("hay una carpeta llamada PROFT.DBF"), std::string::npos) << usuario.errores[0];
+    EXPECT_EQ(Contenido(trabajo), antes);
+    SinRestos();
+}
+
+TEST_F(Seguridad, DiscoLlenoEnCualquierByteNoCambiaNadaYNombraLaCarpeta) {
+    std::uint64_t total = 0;
+    {
+        core::FalloEscritura contar;
+        ASSERT_EQ(Correr(nullptr), core::FinEjecucion::Finalizado);
+        total = contar.Escritos();
+    }
+    Poner(viejo);
+    ASSERT_GT(total, 1000u);
+    // Every byte of the first kilobyte, then a spread over the rest.
+    for (std::uint64_t n = 0; n < total; n += (n < 1024 ? 1 : 97)) {
+        SCOPED_TRACE("writes fail after " + std::to_string(n) + " bytes");
+        usuario = UsuarioFalso{};
+        core::FalloEscritura falla(n);
+        ASSERT_EQ(Correr(nullptr), core::FinEjecucion::Error);
+        ASSERT_EQ(usuario.errores.size(), 1u);
+        const std::string& m = usuario.errores[0];
+        EXPECT_EQ(m.find(".MTEMP.tmv"), std::string::npos) << m;
+        EXPECT_NE(m.find(trabajo.string()), std::string::npos) << m;
+        EXPECT_NE(m.find("disco"), std::string::npos) << m;
+        if (testing::Test::HasFailure()) break;
+        EXPECT_EQ(Contenido(trabajo), viejo);
+        SinRestos();
+    }
+}
+
+TEST_F(Seguridad, CarpetaDeNombreLargo) {
+    const fs::path larga = raiz / std::string(240, 'M');
+    fs::create_directory(larga);
+    opciones.carpetaTrabajo = larga;
+    ASSERT_EQ(Correr(nullptr), core::FinEjecucion::Finalizado)
+        << (usuario.errores.empty() ? "" : usuario.errores[0]);
+    EXPECT_TRUE(fs::exists(larga / "PROFT.DBF"));
+    int entradas = 0;
+    for (const auto& e : fs::directory_iterator(raiz)) {
+        ++entradas;
+        EXPECT_LE(e.path().filename().string().size(), 255u);
+    }
+    EXPECT_EQ(entradas, 6);  // MTEMP, its lock, the long folder, its lock, the reference table, the document
+}
+
+}  // namespace
+}  // namespace prueba
