@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/errores.h"
-#include "to_tables/traslado.h"
+#include "tables/traslado.h"
 #include "ventana/argumentos.h"
 #include "ventana/ini.h"
 
@@ -13,7 +13,7 @@ namespace ventana {
 std::string TextoNoSePuedeEscribir(const std::filesystem::path& archivo) {
     std::filesystem::path nativa = archivo;
     nativa.make_preferred();
-    return "Unable to write to " + to_tables::TextoRuta(nativa);
+    return "Unable to write to " + tablas::TextoRuta(nativa);
 }
 
 VentanaPrincipal::VentanaPrincipal(ConfiguracionVentana config, Vista& vista)

@@ -58,7 +58,7 @@ protected:
         ConvertirBien(Escuela2());
         nuevo = Contenido(trabajo);
         Poner(viejo);
-        usuario = UsuarioFalso{};
+        usuario.Olvidar();
         EscribirArchivo(documento, Escuela2().Texto());
     }
     // The working folder made to hold exactly these files.
@@ -129,7 +129,7 @@ TEST_F(Seguridad, MuertoEnCualquierOperacionQuedaUnJuegoEntero) {
             }
             SinRestos();
             Poner(viejo);
-            usuario = UsuarioFalso{};
+            usuario.Olvidar();
         }
     }
 }
@@ -170,7 +170,7 @@ TEST_F(Seguridad, FalloAlMoverDejaLaCarpetaComoEstaba) {
     int fallidas = 0;
     for (int k = 0; k < total; ++k) {
         SCOPED_TRACE("operation " + std::to_string(k) + " fails");
-        usuario = UsuarioFalso{};
+        usuario.Olvidar();
         OperacionesPrueba falla(k, OperacionesPrueba::Modo::Fallar);
         const auto fin = Correr(&falla);
         const Carpeta despues = Contenido(trabajo);
@@ -221,7 +221,7 @@ TEST_F(Seguridad, DosEjecucionesALaVezNuncaMezclan) {
                     mensaje = e.what();
                 }
             } else {
-                usuario = UsuarioFalso{};
+                usuario.Olvidar();
                 EscribirArchivo(raiz / "otro.xml", Escuela1().Texto());
                 EXPECT_EQ(Correr(nullptr, raiz / "otro.xml"), core::FinEjecucion::Error);
                 ASSERT_EQ(usuario.errores.size(), 1u);
@@ -287,7 +287,7 @@ TEST_F(Seguridad, UnaListaPlantadaNoBorraNadaAjeno) {
         EscribirArchivo(respaldo / "TRASLADO.LST", c.lista);
         for (const auto& [n, b] : c.archivos) EscribirArchivo(respaldo / n, b);
         const Carpeta antesRespaldo = Contenido(respaldo);
-        usuario = UsuarioFalso{};
+        usuario.Olvidar();
         EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Finalizado);
         ASSERT_EQ(usuario.mensajes.size(), 2u);
         EXPECT_NE(usuario.mensajes[0].find("Se deja sin tocar"), std::string::npos) << usuario.mensajes[0];
@@ -332,7 +332,7 @@ TEST_F(Seguridad, RestosDeEjecucionesMuertasSeBorran) {
 TEST_F(Seguridad, TablaAbiertaEnOtroProgramaDetieneSinCambiarNada) {
     for (auto acceso : {tablas::Acceso::Compartido, tablas::Acceso::Exclusivo}) {
         auto abierta = tablas::Tabla::Abrir(trabajo / "PROFT.DBF", acceso);
-        usuario = UsuarioFalso{};
+        usuario.Olvidar();
         EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
         ASSERT_EQ(usuario.errores.size(), 1u);
         EXPECT_NE(usuario.errores[0].find("La tabla PROFT.DBF est\xE1 abierta en otro programa"), std::string::npos)
@@ -366,7 +366,7 @@ TEST_F(Seguridad, DiscoLlenoEnCualquierByteNoCambiaNadaYNombraLaCarpeta) {
     // Every byte of the first kilobyte, then a spread over the rest.
     for (std::uint64_t n = 0; n < total; n += (n < 1024 ? 1 : 97)) {
         SCOPED_TRACE("writes fail after " + std::to_string(n) + " bytes");
-        usuario = UsuarioFalso{};
+        usuario.Olvidar();
         core::FalloEscritura falla(n);
         ASSERT_EQ(Correr(nullptr), core::FinEjecucion::Error);
         ASSERT_EQ(usuario.errores.size(), 1u);
