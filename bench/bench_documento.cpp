@@ -1,6 +1,6 @@
 // Loading and reading a large exchange document through Documento, LeerBloque
-// and LeerDato, against bare pugixml (load_file and a walk with child_value)
-// over the same ~50 MB file in the same process. Prints the ratios at the end.
+// and LeerDato, against a bare walk of the same ~50 MB file with the XML
+// parser alone, in the same process. Prints the ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
+#include "base_expat.h"
 #include "exchange/documento.h"
 
 namespace fs = std::filesystem;
@@ -58,18 +57,6 @@ const fs::path& Archivo() {
     return p;
 }
 
-std::size_t RecorrerPugi(const pugi::xml_document& doc) {
-    std::size_t total = 0;
-    const pugi::xml_node datos = doc.child("SERVICIO").child("BLOQUE_DATOS");
-    for (const char* nombre : kBloques)
-        for (pugi::xml_node g = datos.child("grupo_datos"); g; g = g.next_sibling("grupo_datos"))
-            if (std::string_view(g.attribute("seq").value()) == nombre)
-                for (pugi::xml_node r = g.child("grupo_datos"); r; r = r.next_sibling("grupo_datos"))
-                    for (pugi::xml_node d = r.child("dato"); d; d = d.next_sibling("dato"))
-                        total += std::string_view(d.child_value()).size();
-    return total;
-}
-
 std::size_t RecorrerDocumento(const exchange::Documento& doc) {
     std::size_t total = 0;
     for (const char* nombre : kBloques)
@@ -80,11 +67,11 @@ std::size_t RecorrerDocumento(const exchange::Documento& doc) {
     return total;
 }
 
-void BM_CompletoPugixml(benchmark::State& st) {
+void BM_CompletoExpat(benchmark::State& st) {
     for (auto _ : st) {
-        pugi::xml_document doc;
-        if (!doc.load_file(Archivo().c_str())) st.SkipWithError("load_file");
-        benchmark::DoNotOptimize(RecorrerPugi(doc));
+        bench::PasoExpat paso;
+        if (!bench::RecorrerExpat(Archivo(), paso)) st.SkipWithError("expat");
+        benchmark::DoNotOptimize(paso.bytes);
     }
 }
 
@@ -96,21 +83,14 @@ void BM_CompletoDocumento(benchmark::State& st) {
     }
 }
 
-void BM_LecturaPugixml(benchmark::State& st) {
-    pugi::xml_document doc;
-    doc.load_file(Archivo().c_str());
-    for (auto _ : st) benchmark::DoNotOptimize(RecorrerPugi(doc));
-}
-
 void BM_LecturaDocumento(benchmark::State& st) {
     exchange::Documento doc;
     doc.Cargar(Archivo());
     for (auto _ : st) benchmark::DoNotOptimize(RecorrerDocumento(doc));
 }
 
-BENCHMARK(BM_CompletoPugixml)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_CompletoExpat)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_CompletoDocumento)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_LecturaPugixml)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_LecturaDocumento)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Remembers each benchmark's mean real time per iteration.
@@ -136,9 +116,8 @@ int main(int argc, char** argv) {
         if (ia != rec.tiempos.end() && ib != rec.tiempos.end() && ib->second > 0)
             std::printf("  %-44s %.2f\n", titulo, ia->second / ib->second);
     };
-    std::printf("\nRatio against bare pugixml (1.00 = same time):\n");
-    ratio("load + every value (Cargar+LeerBloque+LeerDato)", "BM_CompletoDocumento", "BM_CompletoPugixml");
-    ratio("values only (LeerDato vs child_value, no copy)", "BM_LecturaDocumento", "BM_LecturaPugixml");
+    std::printf("\nRatio against a bare expat walk (1.00 = same time):\n");
+    ratio("load + every value (Cargar+LeerBloque+LeerDato)", "BM_CompletoDocumento", "BM_CompletoExpat");
     std::error_code ec;
     fs::remove(Archivo(), ec);
     benchmark::Shutdown();

@@ -22,27 +22,37 @@ struct FormaUtf8 {
     char bytes[3];
 };
 
+// The one UTF-8 encoder (usable at compile time for the table below).
+constexpr int Utf8De(char32_t cp, char* o) {
+    if (cp < 0x80) {
+        o[0] = char(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        o[0] = char(0xC0 | (cp >> 6));
+        o[1] = char(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        o[0] = char(0xE0 | (cp >> 12));
+        o[1] = char(0x80 | ((cp >> 6) & 0x3F));
+        o[2] = char(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    o[0] = char(0xF0 | (cp >> 18));
+    o[1] = char(0x80 | ((cp >> 12) & 0x3F));
+    o[2] = char(0x80 | ((cp >> 6) & 0x3F));
+    o[3] = char(0x80 | (cp & 0x3F));
+    return 4;
+}
+
 constexpr std::array<FormaUtf8, 256> CrearFormas() {
     std::array<FormaUtf8, 256> t{};
     for (int b = 0; b < 256; ++b) {
-        char32_t cp = b < 0x80 ? char32_t(b)
-                      : b < 0xA0 ? char32_t(kAltos[b - 0x80])
-                                 : char32_t(b);
-        FormaUtf8 f{};
-        if (cp < 0x80) {
-            f.largo = 1;
-            f.bytes[0] = char(cp);
-        } else if (cp < 0x800) {
-            f.largo = 2;
-            f.bytes[0] = char(0xC0 | (cp >> 6));
-            f.bytes[1] = char(0x80 | (cp & 0x3F));
-        } else {
-            f.largo = 3;
-            f.bytes[0] = char(0xE0 | (cp >> 12));
-            f.bytes[1] = char(0x80 | ((cp >> 6) & 0x3F));
-            f.bytes[2] = char(0x80 | (cp & 0x3F));
-        }
-        t[b] = f;
+        const char32_t cp = b < 0x80 ? char32_t(b) : b < 0xA0 ? char32_t(kAltos[b - 0x80]) : char32_t(b);
+        char bytes[4] = {};
+        t[b].largo = static_cast<unsigned char>(Utf8De(cp, bytes));
+        for (int k = 0; k < 3; ++k) t[b].bytes[k] = bytes[k];
     }
     return t;
 }
@@ -98,73 +108,100 @@ int CodigoAAnsi(char32_t cp) {
     }
 }
 
-std::string Utf8AAnsi(std::string_view utf8) {
-    const char* p = utf8.data();
+bool LeerUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+        cp = c;
+        ++i;
+        return true;
+    }
+    // The sequence's length and the range its second byte must lie in: this
+    // excludes overlong forms, surrogates and everything past U+10FFFF.
+    int largo;
+    unsigned char min2 = 0x80, max2 = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        largo = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        largo = 3;
+        cp = c & 0x0F;
+        if (c == 0xE0) min2 = 0xA0;
+        if (c == 0xED) max2 = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        largo = 4;
+        cp = c & 0x07;
+        if (c == 0xF0) min2 = 0x90;
+        if (c == 0xF4) max2 = 0x8F;
+    } else {
+        ++i;
+        return false;
+    }
+    // Consume the longest valid prefix; a broken sequence is one error.
+    int k = 1;
+    for (; k < largo && i + k < s.size(); ++k) {
+        const unsigned char d = static_cast<unsigned char>(s[i + k]);
+        const unsigned char lo = (k == 1) ? min2 : 0x80;
+        const unsigned char hi = (k == 1) ? max2 : 0xBF;
+        if (d < lo || d > hi) break;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    i += k;
+    return k == largo;
+}
+
+int EscribirUtf8(char32_t cp, char* o) { return Utf8De(cp, o); }
+
+int EscribirUtf16(char32_t cp, bool bigEndian, char* o) {
+    const auto unidad = [&](char32_t u, char* q) {
+        q[bigEndian ? 1 : 0] = char(u & 0xFF);
+        q[bigEndian ? 0 : 1] = char((u >> 8) & 0xFF);
+    };
+    if (cp < 0x10000) {
+        unidad(cp, o);
+        return 2;
+    }
+    const char32_t v = cp - 0x10000;
+    unidad(0xD800 | (v >> 10), o);
+    unidad(0xDC00 | (v & 0x3FF), o + 2);
+    return 4;
+}
+
+std::size_t AgregarUtf8AAnsi(std::string_view utf8, std::string& out) {
+    const char* const inicio = utf8.data();
+    const char* p = inicio;
     const char* const fin = p + utf8.size();
     // Most values are plain ASCII: copy them as they are.
     while (fin - p >= 8 && OchoAscii(p)) p += 8;
     while (p < fin && static_cast<unsigned char>(*p) < 0x80) ++p;
-    if (p == fin) return std::string(utf8);
-
-    std::string out;
-    out.resize(utf8.size());  // never longer than the input
-    const std::size_t hecho = static_cast<std::size_t>(p - utf8.data());
-    std::memcpy(out.data(), utf8.data(), hecho);
-    char* o = out.data() + hecho;
-    while (p < fin) {
-        while (fin - p >= 8 && OchoAscii(p)) {
-            std::memcpy(o, p, 8);
-            p += 8;
+    if (p == fin) {
+        out.append(utf8);
+        return 0;
+    }
+    const std::size_t base = out.size();
+    out.resize(base + utf8.size());  // never longer than the input
+    std::memcpy(out.data() + base, inicio, static_cast<std::size_t>(p - inicio));
+    char* o = out.data() + base + (p - inicio);
+    std::size_t sustituidos = 0;
+    std::size_t i = static_cast<std::size_t>(p - inicio);
+    while (i < utf8.size()) {
+        while (utf8.size() - i >= 8 && OchoAscii(inicio + i)) {
+            std::memcpy(o, inicio + i, 8);
+            i += 8;
             o += 8;
         }
-        if (p >= fin) break;
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x80) {
-            *o++ = char(c);
-            ++p;
-            continue;
-        }
-        // A multi-byte sequence: its length and the range its second byte
-        // must lie in (no overlong forms, no surrogates, nothing past U+10FFFF).
-        int largo;
-        unsigned char min2 = 0x80, max2 = 0xBF;
+        if (i >= utf8.size()) break;
         char32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            largo = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            largo = 3;
-            cp = c & 0x0F;
-            if (c == 0xE0) min2 = 0xA0;
-            if (c == 0xED) max2 = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            largo = 4;
-            cp = c & 0x07;
-            if (c == 0xF0) min2 = 0x90;
-            if (c == 0xF4) max2 = 0x8F;
-        } else {
-            *o++ = '?';
-            ++p;
-            continue;
-        }
-        // Consume the longest valid prefix; a broken sequence becomes one '?'.
-        int i = 1;
-        for (; i < largo && p + i < fin; ++i) {
-            const unsigned char d = static_cast<unsigned char>(p[i]);
-            const unsigned char lo = (i == 1) ? min2 : 0x80;
-            const unsigned char hi = (i == 1) ? max2 : 0xBF;
-            if (d < lo || d > hi) break;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        p += i;
-        if (i < largo) {
-            *o++ = '?';
-            continue;
-        }
-        const int b = CodigoAAnsi(cp);
+        const int b = LeerUtf8(utf8, i, cp) ? CodigoAAnsi(cp) : -1;
+        if (b < 0) ++sustituidos;
         *o++ = b < 0 ? '?' : char(b);
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
+    return sustituidos;
+}
+
+std::string Utf8AAnsi(std::string_view utf8) {
+    std::string out;
+    AgregarUtf8AAnsi(utf8, out);
     return out;
 }
 
@@ -189,6 +226,63 @@ std::string AnsiAUtf8(std::string_view ansi) {
         }
     }
     return out;
+}
+
+bool AnsiIndefinido(unsigned char c) {
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+namespace {
+
+struct NombreCodificacion {
+    const char* nombre;
+    Codificacion codificacion;
+};
+
+// Every name either direction accepts, compared ignoring the case of a-z.
+constexpr NombreCodificacion kNombres[] = {
+    {"UTF-8", Codificacion::Utf8},           {"UTF8", Codificacion::Utf8},
+    {"UTF-16", Codificacion::Utf16},         {"UTF16", Codificacion::Utf16},
+    {"UCS-2", Codificacion::Utf16},          {"ISO-10646-UCS-2", Codificacion::Utf16},
+    {"UTF-16LE", Codificacion::Utf16LE},     {"UTF-16BE", Codificacion::Utf16BE},
+    {"ISO-8859-1", Codificacion::Latin1},    {"ISO8859-1", Codificacion::Latin1},
+    {"ISO_8859-1", Codificacion::Latin1},    {"LATIN1", Codificacion::Latin1},
+    {"LATIN-1", Codificacion::Latin1},       {"L1", Codificacion::Latin1},
+    {"WINDOWS-1252", Codificacion::Windows1252}, {"CP1252", Codificacion::Windows1252},
+    {"CP-1252", Codificacion::Windows1252},  {"X-CP1252", Codificacion::Windows1252},
+    {"US-ASCII", Codificacion::Ascii},       {"ASCII", Codificacion::Ascii},
+};
+
+bool IgualIgnorandoAZ(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<Codificacion> CodificacionPorNombre(std::string_view nombre) {
+    for (const auto& n : kNombres)
+        if (IgualIgnorandoAZ(nombre, n.nombre)) return n.codificacion;
+    return std::nullopt;
+}
+
+const char* NombreCanonico(Codificacion c) {
+    switch (c) {
+        case Codificacion::Utf8: return "UTF-8";
+        case Codificacion::Utf16: return "UTF-16";
+        case Codificacion::Utf16LE: return "UTF-16LE";
+        case Codificacion::Utf16BE: return "UTF-16BE";
+        case Codificacion::Latin1: return "ISO-8859-1";
+        case Codificacion::Windows1252: return "windows-1252";
+        case Codificacion::Ascii: return "US-ASCII";
+    }
+    return "UTF-8";
 }
 
 }  // namespace exchange

@@ -1,76 +1,38 @@
 #include "exchange/documento.h"
 
+#include <expat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <limits>
 #include <new>
 #include <system_error>
-
-#include "exchange/ansi.h"
 
 namespace exchange {
 
 namespace {
 
-// A text buffer allocated with pugixml's allocator, so that the parser can
-// take it over (load_buffer_inplace_own frees it itself).
-class Bufer {
-public:
-    Bufer() = default;
-    explicit Bufer(std::size_t n) { Reservar(n); }
-    Bufer(const Bufer&) = delete;
-    Bufer& operator=(const Bufer&) = delete;
-    Bufer(Bufer&& o) noexcept : datos_(o.datos_), largo_(o.largo_) { o.datos_ = nullptr; o.largo_ = 0; }
-    Bufer& operator=(Bufer&& o) noexcept {
-        if (this != &o) {
-            Liberar();
-            datos_ = o.datos_;
-            largo_ = o.largo_;
-            o.datos_ = nullptr;
-            o.largo_ = 0;
-        }
-        return *this;
-    }
-    ~Bufer() { Liberar(); }
-
-    void Reservar(std::size_t n) {
-        Liberar();
-        // One spare byte so that an empty file still owns a valid buffer.
-        datos_ = static_cast<char*>(pugi::get_memory_allocation_function()(n + 1));
-        if (!datos_) throw std::bad_alloc();
-        largo_ = n;
-    }
-    void Acortar(std::size_t n) { largo_ = std::min(largo_, n); }
-    char* Datos() { return datos_; }
-    const char* Datos() const { return datos_; }
-    std::size_t Largo() const { return largo_; }
-    // Hands the memory over to the parser.
-    char* Soltar() {
-        char* d = datos_;
-        datos_ = nullptr;
-        largo_ = 0;
-        return d;
-    }
-
-private:
-    void Liberar() {
-        if (datos_) pugi::get_memory_deallocation_function()(datos_);
-        datos_ = nullptr;
-        largo_ = 0;
-    }
-    char* datos_ = nullptr;
-    std::size_t largo_ = 0;
-};
+constexpr std::size_t kTrozoLectura = 256u << 10;   // bytes read per call
+constexpr std::size_t kTrozoMaximo = 1u << 30;      // the parser takes an int length
+constexpr std::size_t kTrozoArena = 1u << 20;
+constexpr std::size_t kPrimerHijoMaximo = 64;       // bytes of the first child's text kept
 
 std::string NombreArchivo(const std::filesystem::path& archivo) {
     const auto u8 = archivo.u8string();
     return Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
 }
 
-// Reads a whole file. Returns an empty string on success, else the reason.
-std::string LeerArchivo(const std::filesystem::path& archivo, Bufer& bufer) {
+std::FILE* AbrirLectura(const std::filesystem::path& archivo) {
+#if defined(_WIN32)
+    return _wfopen(archivo.c_str(), L"rb");
+#else
+    return std::fopen(archivo.c_str(), "rb");
+#endif
+}
+
+// Why a file cannot be opened for reading; empty when it can (then `f` is open).
+std::string AbrirDocumento(const std::filesystem::path& archivo, std::FILE*& f) {
+    f = nullptr;
     std::error_code ec;
     const auto estado = std::filesystem::status(archivo, ec);
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
@@ -78,65 +40,8 @@ std::string LeerArchivo(const std::filesystem::path& archivo, Bufer& bufer) {
                                                   : "no se puede acceder a \xE9l";
     if (!std::filesystem::exists(estado)) return "el archivo no existe";
     if (std::filesystem::is_directory(estado)) return "es una carpeta, no un archivo";
-    std::ifstream in(archivo, std::ios::binary);
-    if (!in) return "no se puede abrir (sin permiso de lectura o bloqueado por otro programa)";
-    in.seekg(0, std::ios::end);
-    const std::streamoff fin = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (fin < 0 || !in) return "no se puede leer su contenido";
-    if (static_cast<unsigned long long>(fin) > std::numeric_limits<std::size_t>::max() / 4)
-        return "es demasiado grande";
-    const auto n = static_cast<std::size_t>(fin);
-    bufer.Reservar(n);
-    if (n > 0 && !in.read(bufer.Datos(), static_cast<std::streamsize>(n)))
-        return "error de lectura";
-    return {};
-}
-
-bool IgualSinCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x + 32);
-        if (y >= 'A' && y <= 'Z') y = char(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-// The value of the encoding pseudo-attribute of an XML declaration at the
-// start of `texto`; empty when there is no declaration or no encoding.
-// `hay` tells whether an encoding was declared.
-std::string EncodingDeclarado(std::string_view texto, bool& hay) {
-    hay = false;
-    if (texto.substr(0, 5) != "<?xml") return {};
-    if (texto.size() > 5 && texto[5] != ' ' && texto[5] != '\t' && texto[5] != '\r' &&
-        texto[5] != '\n')
-        return {};
-    const std::size_t cierre = texto.find("?>");
-    const std::string_view decl = texto.substr(0, std::min(cierre, std::size_t(4096)));
-    std::size_t p = decl.find("encoding");
-    while (p != std::string_view::npos) {
-        // Must follow white space, as a pseudo-attribute name does.
-        const char antes = decl[p - 1];
-        std::size_t q = p + 8;
-        if (antes == ' ' || antes == '\t' || antes == '\r' || antes == '\n') {
-            while (q < decl.size() && (decl[q] == ' ' || decl[q] == '\t' || decl[q] == '\r' || decl[q] == '\n')) ++q;
-            if (q < decl.size() && decl[q] == '=') {
-                ++q;
-                while (q < decl.size() && (decl[q] == ' ' || decl[q] == '\t' || decl[q] == '\r' || decl[q] == '\n')) ++q;
-                if (q < decl.size() && (decl[q] == '"' || decl[q] == '\'')) {
-                    const char comilla = decl[q];
-                    const std::size_t fin = decl.find(comilla, q + 1);
-                    if (fin != std::string_view::npos) {
-                        hay = true;
-                        return std::string(decl.substr(q + 1, fin - q - 1));
-                    }
-                }
-            }
-        }
-        p = decl.find("encoding", p + 8);
-    }
+    f = AbrirLectura(archivo);
+    if (!f) return "no se puede abrir (sin permiso de lectura o bloqueado por otro programa)";
     return {};
 }
 
@@ -147,332 +52,838 @@ std::string NombreLegible(std::string_view nombre) {
     return r;
 }
 
-void AgregarUtf8(char*& o, char32_t cp) {
-    if (cp < 0x80) {
-        *o++ = char(cp);
-    } else if (cp < 0x800) {
-        *o++ = char(0xC0 | (cp >> 6));
-        *o++ = char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        *o++ = char(0xE0 | (cp >> 12));
-        *o++ = char(0x80 | ((cp >> 6) & 0x3F));
-        *o++ = char(0x80 | (cp & 0x3F));
-    } else {
-        *o++ = char(0xF0 | (cp >> 18));
-        *o++ = char(0x80 | ((cp >> 12) & 0x3F));
-        *o++ = char(0x80 | ((cp >> 6) & 0x3F));
-        *o++ = char(0x80 | (cp & 0x3F));
-    }
-}
+bool EsBlanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// 8-bit text (ISO-8859-1 or Windows-1252) to UTF-8.
-Bufer OchoBitsAUtf8(const char* datos, std::size_t n, bool windows1252) {
-    // Exact size first: a large document is not to be held twice over.
-    std::size_t largo = n;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(datos[i]);
-        if (c >= 0x80) largo += (windows1252 && AnsiACodigo(c) >= 0x800) ? 2 : 1;
-    }
-    Bufer r(largo);
-    char* o = r.Datos();
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(datos[i]);
-        if (c < 0x80) *o++ = char(c);
-        else AgregarUtf8(o, windows1252 ? AnsiACodigo(c) : char32_t(c));
-    }
-    r.Acortar(static_cast<std::size_t>(o - r.Datos()));
-    return r;
-}
+// What the first bytes of a file show about its encoding.
+struct Sondeo {
+    enum class Marca { Ninguna, Utf8, Utf16LE, Utf16BE } marca = Marca::Ninguna;
+    bool utf16SinMarca = false;          // "<?" in UTF-16 without a byte-order mark
+    Codificacion utf16Orden = Codificacion::Utf16LE;
+    bool declarada = false;              // an 8-bit file declares an encoding...
+    std::string nombre;                  // ...by this name
+};
 
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD, an odd last byte is dropped.
-Bufer Utf16AUtf8(const char* datos, std::size_t n, bool bigEndian) {
-    const std::size_t unidades = n / 2;
-    Bufer r(unidades * 3);
-    char* o = r.Datos();
-    auto unidad = [&](std::size_t i) -> char32_t {
-        const unsigned char a = static_cast<unsigned char>(datos[2 * i]);
-        const unsigned char b = static_cast<unsigned char>(datos[2 * i + 1]);
-        return bigEndian ? char32_t((a << 8) | b) : char32_t((b << 8) | a);
-    };
-    for (std::size_t i = 0; i < unidades; ++i) {
-        char32_t u = unidad(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < unidades) {
-            const char32_t v = unidad(i + 1);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                AgregarUtf8(o, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-                ++i;
-                continue;
+// The value of the encoding pseudo-attribute of an XML declaration at the
+// start of 8-bit text. The parser checks the declaration itself; this only
+// finds the name, to pick the parser's encoding before it starts.
+void EncodingDeclarado(std::string_view texto, Sondeo& s) {
+    if (texto.substr(0, 5) != "<?xml" || texto.size() < 6 || !EsBlanco(texto[5])) return;
+    const std::string_view decl = texto.substr(0, std::min(texto.find("?>"), std::size_t(1024)));
+    std::size_t p = decl.find("encoding");
+    while (p != std::string_view::npos) {
+        std::size_t q = p + 8;
+        if (EsBlanco(decl[p - 1])) {
+            while (q < decl.size() && EsBlanco(decl[q])) ++q;
+            if (q < decl.size() && decl[q] == '=') {
+                ++q;
+                while (q < decl.size() && EsBlanco(decl[q])) ++q;
+                if (q < decl.size() && (decl[q] == '"' || decl[q] == '\'')) {
+                    const std::size_t fin = decl.find(decl[q], q + 1);
+                    if (fin != std::string_view::npos) {
+                        s.declarada = true;
+                        s.nombre = std::string(decl.substr(q + 1, fin - q - 1));
+                    }
+                    return;
+                }
             }
         }
-        if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-        AgregarUtf8(o, u);
+        p = decl.find("encoding", p + 8);
     }
-    r.Acortar(static_cast<std::size_t>(o - r.Datos()));
+}
+
+Sondeo Sondear(std::string_view d) {
+    Sondeo s;
+    auto byte = [&](std::size_t i) { return i < d.size() ? static_cast<unsigned char>(d[i]) : 0x100u; };
+    if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+        s.marca = Sondeo::Marca::Utf8;
+    } else if (byte(0) == 0xFF && byte(1) == 0xFE) {
+        s.marca = Sondeo::Marca::Utf16LE;
+    } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
+        s.marca = Sondeo::Marca::Utf16BE;
+    } else if (byte(0) == '<' && byte(1) == 0 && byte(2) == '?' && byte(3) == 0) {
+        s.utf16SinMarca = true;
+        s.utf16Orden = Codificacion::Utf16LE;
+    } else if (byte(0) == 0 && byte(1) == '<' && byte(2) == 0 && byte(3) == '?') {
+        s.utf16SinMarca = true;
+        s.utf16Orden = Codificacion::Utf16BE;
+    } else {
+        EncodingDeclarado(d, s);
+    }
+    return s;
+}
+
+// Checks UTF-16 text as it streams past (the parser pairs a high surrogate
+// with whatever unit follows it), and counts lines and characters as the
+// parser does, for the position of a fault.
+class ValidadorUtf16 {
+public:
+    explicit ValidadorUtf16(bool bigEndian) : bigEndian_(bigEndian) {}
+
+    // The offset in `d` of the first byte of the first invalid unit (0 when
+    // it began in an earlier piece), or `n` when the piece is valid. At the
+    // end of the file FaltaFinal() tells whether a unit or a pair is left
+    // incomplete.
+    std::size_t Revisar(const char* d, std::size_t n) {
+        std::size_t inicioUnidad = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char b = static_cast<unsigned char>(d[i]);
+            if (!mitad_) {
+                primerByte_ = b;
+                mitad_ = true;
+                inicioUnidad = i;
+                continue;
+            }
+            mitad_ = false;
+            const char32_t u = bigEndian_ ? char32_t((primerByte_ << 8) | b) : char32_t((b << 8) | primerByte_);
+            if (!Unidad(u)) return inicioUnidad;
+        }
+        return n;
+    }
+    bool FaltaFinal() const { return mitad_ || altoPendiente_; }
+    bool Impar() const { return mitad_; }
+    std::size_t Linea() const { return linea_; }
+    std::size_t Columna() const { return columna_ + 1; }
+
+private:
+    bool Unidad(char32_t u) {
+        if (primera_) {
+            primera_ = false;
+            if (u == 0xFEFF) return true;  // the byte-order mark is no character
+        }
+        if (altoPendiente_) {
+            altoPendiente_ = false;
+            if (u < 0xDC00 || u > 0xDFFF) return false;
+            ++columna_;
+            return true;
+        }
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            altoPendiente_ = true;
+            return true;
+        }
+        if (u >= 0xDC00 && u <= 0xDFFF) return false;
+        if (u == '\n') {
+            if (!trasCR_) {
+                ++linea_;
+                columna_ = 0;
+            }
+            trasCR_ = false;
+        } else if (u == '\r') {
+            ++linea_;
+            columna_ = 0;
+            trasCR_ = true;
+        } else {
+            ++columna_;
+            trasCR_ = false;
+        }
+        return true;
+    }
+
+    bool bigEndian_;
+    bool primera_ = true;
+    bool mitad_ = false;
+    unsigned char primerByte_ = 0;
+    bool altoPendiente_ = false;
+    bool trasCR_ = false;
+    std::size_t linea_ = 1, columna_ = 0;
+};
+
+// The parser's reasons in Spanish: short and plain.
+const char* Motivo(XML_Error e) {
+    switch (e) {
+        case XML_ERROR_NO_MEMORY: return "memoria insuficiente";
+        case XML_ERROR_SYNTAX: return "error de sintaxis";
+        case XML_ERROR_NO_ELEMENTS: return "el documento no tiene elemento ra\xEDz";
+        case XML_ERROR_INVALID_TOKEN: return "marca o car\xE1" "cter no v\xE1lido";
+        case XML_ERROR_UNCLOSED_TOKEN: return "una marca queda sin terminar";
+        case XML_ERROR_PARTIAL_CHAR: return "car\xE1" "cter incompleto";
+        case XML_ERROR_TAG_MISMATCH: return "etiqueta de cierre que no corresponde";
+        case XML_ERROR_DUPLICATE_ATTRIBUTE: return "atributo repetido";
+        case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: return "contenido despu\xE9s del elemento ra\xEDz";
+        case XML_ERROR_PARAM_ENTITY_REF: return "referencia a una entidad de par\xE1metro";
+        case XML_ERROR_UNDEFINED_ENTITY: return "entidad no declarada";
+        case XML_ERROR_RECURSIVE_ENTITY_REF: return "entidad que se contiene a s\xED misma";
+        case XML_ERROR_ASYNC_ENTITY: return "entidad mal anidada";
+        case XML_ERROR_BAD_CHAR_REF: return "referencia a un car\xE1" "cter que XML no admite";
+        case XML_ERROR_BINARY_ENTITY_REF: return "referencia a una entidad no analizable";
+        case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF: return "referencia a una entidad externa en un atributo";
+        case XML_ERROR_MISPLACED_XML_PI: return "declaraci\xF3n XML fuera del comienzo del documento";
+        case XML_ERROR_UNKNOWN_ENCODING: return "codificaci\xF3n no admitida";
+        case XML_ERROR_INCORRECT_ENCODING: return "la codificaci\xF3n declarada no es la del archivo";
+        case XML_ERROR_UNCLOSED_CDATA_SECTION: return "secci\xF3n CDATA sin cerrar";
+        case XML_ERROR_EXTERNAL_ENTITY_HANDLING:
+            return "referencia a una entidad externa (no se leen archivos externos)";
+        case XML_ERROR_NOT_STANDALONE: return "el documento no es aut\xF3nomo";
+        case XML_ERROR_ENTITY_DECLARED_IN_PE: return "entidad declarada en una entidad de par\xE1metro";
+        case XML_ERROR_INCOMPLETE_PE: return "entidad de par\xE1metro incompleta";
+        case XML_ERROR_XML_DECL: return "declaraci\xF3n XML mal formada";
+        case XML_ERROR_TEXT_DECL: return "declaraci\xF3n de texto mal formada";
+        case XML_ERROR_PUBLICID: return "identificador p\xFA" "blico no v\xE1lido";
+        case XML_ERROR_UNBOUND_PREFIX:
+        case XML_ERROR_UNDECLARING_PREFIX:
+        case XML_ERROR_RESERVED_PREFIX_XML:
+        case XML_ERROR_RESERVED_PREFIX_XMLNS:
+        case XML_ERROR_RESERVED_NAMESPACE_URI: return "espacio de nombres no v\xE1lido";
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
+        case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:
+            return "las entidades se expanden desmesuradamente (posible ataque)";
+#endif
+        default: return "error del analizador XML";
+    }
+}
+
+void EscribirVarint(std::string& s, std::uint32_t v) {
+    while (v >= 0x80) {
+        s.push_back(static_cast<char>((v & 0x7F) | 0x80));
+        v >>= 7;
+    }
+    s.push_back(static_cast<char>(v));
+}
+
+std::uint32_t LeerVarint(const unsigned char*& p) {
+    std::uint32_t v = 0;
+    int desplazamiento = 0;
+    for (;;) {
+        const unsigned char b = *p++;
+        v |= std::uint32_t(b & 0x7F) << desplazamiento;
+        if (!(b & 0x80)) return v;
+        desplazamiento += 7;
+    }
+}
+
+}  // namespace
+
+// ---- Records ----
+
+int Registro::Cuantos() const {
+    if (!datos_) return 0;
+    const unsigned char* p = datos_;
+    return static_cast<int>(LeerVarint(p));
+}
+
+std::string_view Registro::Valor(int posicion) const {
+    if (!datos_ || posicion < 0) return {};
+    const unsigned char* p = datos_;
+    const std::uint32_t n = LeerVarint(p);
+    if (static_cast<std::uint32_t>(posicion) >= n) return {};
+    for (int i = 0;; ++i) {
+        const std::uint32_t largo = LeerVarint(p);
+        if (i == posicion) return std::string_view(reinterpret_cast<const char*>(p), largo);
+        p += largo;
+    }
+}
+
+// ---- The streaming reader ----
+
+class Documento::Lector {
+public:
+    Lector(Documento& doc, const std::vector<std::string>* bloques) : doc_(doc), bloques_(bloques) {}
+    ~Lector() {
+        if (parser_) XML_ParserFree(parser_);
+    }
+    Lector(const Lector&) = delete;
+    Lector& operator=(const Lector&) = delete;
+
+    ResultadoCarga Leer(const std::filesystem::path& archivo);
+
+private:
+    // Handlers.
+    static void XMLCALL Inicio(void* u, const XML_Char* nombre, const XML_Char** atributos);
+    static void XMLCALL Fin(void* u, const XML_Char* nombre);
+    static void XMLCALL Texto(void* u, const XML_Char* s, int largo);
+    static void XMLCALL InicioCdata(void* u);
+    static void XMLCALL FinCdata(void* u);
+    static void XMLCALL Comentario(void* u, const XML_Char* texto);
+    static void XMLCALL Instruccion(void* u, const XML_Char* destino, const XML_Char* datos);
+    static void XMLCALL Declaracion(void* u, const XML_Char* version, const XML_Char* encoding, int standalone);
+    static void XMLCALL InicioDoctype(void* u, const XML_Char*, const XML_Char*, const XML_Char*, int);
+    static void XMLCALL FinDoctype(void* u);
+    static void XMLCALL EntidadOmitida(void* u, const XML_Char* nombre, int esDeParametro);
+    static int XMLCALL EntidadExterna(XML_Parser p, const XML_Char*, const XML_Char*, const XML_Char*,
+                                      const XML_Char*);
+    static int XMLCALL CodificacionDesconocida(void* u, const XML_Char* nombre, XML_Encoding* info);
+
+    void Detener(std::string motivo);
+    bool Recogiendo() const { return recogerValor_ || recogerPrimero_; }
+    void CerrarCorrida(bool porCierre);
+    void AgregarTexto(std::string_view texto);
+    void TerminarValor();
+    void TerminarRegistro();
+    std::vector<Registro>* BloquePara(const char* seq);
+    ResultadoCarga Fallo(const std::string& nombre, std::string motivo, bool conPosicion);
+    ResultadoCarga FalloEn(const std::string& nombre, const std::string& motivo, std::size_t linea,
+                           std::size_t columna);
+    std::string MotivoDelAnalizador(XML_Error e);
+
+    Documento& doc_;
+    const std::vector<std::string>* bloques_;  // null: every block
+    XML_Parser parser_ = nullptr;
+    Sondeo sondeo_;
+    std::string motivoPropio_;                 // a stop of ours, with the parser's position
+
+    // Where the parser is.
+    int nivel_ = 0;                            // depth of the current element (root 1)
+    bool raizServicio_ = false;
+    bool enDatos_ = false;                     // inside a /SERVICIO/BLOQUE_DATOS
+    bool hayDatos_ = false;
+    bool enPrimerosDatos_ = false;             // inside the first one
+    bool primerHijoVisto_ = false;
+    bool enDoctype_ = false;
+    bool enCdata_ = false;
+    bool ultimoFueApertura_ = false;           // the last event was a start tag
+    std::vector<Registro>* bloque_ = nullptr;  // the block being read, when kept
+    bool enRegistro_ = false;
+    bool enValor_ = false;
+
+    // Text being collected, as runs of character data: a value (until its
+    // `dato` closes) and the first child of BLOQUE_DATOS (until it closes,
+    // or, while `textoDeDatos_`, the first run of text directly in it).
+    bool recogerValor_ = false;
+    bool recogerPrimero_ = false;
+    bool textoDeDatos_ = false;
+    std::string corrida_;                      // the current run of character data (UTF-8)
+    bool corridaBlanca_ = true;                // ...holds only white space
+    bool corridaTrasApertura_ = false;         // ...began right after a start tag
+    bool corridaDirecta_ = false;              // ...is not white space: it goes straight on
+    bool enPrimerHijo_ = false;                // inside the first child element of BLOQUE_DATOS
+
+    std::string valor_;                        // the value being read (UTF-8)
+    std::string registro_;                     // the record being read: (length, bytes) per value
+    std::uint32_t cuantos_ = 0;
+    std::string primerHijo_;
+};
+
+void Documento::Lector::Detener(std::string motivo) {
+    if (motivoPropio_.empty()) motivoPropio_ = std::move(motivo);
+    XML_StopParser(parser_, XML_FALSE);
+}
+
+// A run of character data ends at any markup. White space alone is dropped
+// unless it is all its element holds, as a DOM without white-space nodes has it.
+void Documento::Lector::CerrarCorrida(bool porCierre) {
+    corridaDirecta_ = false;
+    if (corrida_.empty()) return;
+    if (textoDeDatos_) {
+        // Text directly in BLOQUE_DATOS: the first that is not white space is
+        // the first child.
+        if (!corridaBlanca_) {
+            doc_.primerHijo_ = corrida_;
+            primerHijoVisto_ = true;
+            textoDeDatos_ = false;
+            recogerPrimero_ = false;
+        }
+    } else if (!corridaBlanca_ || (corridaTrasApertura_ && porCierre)) {
+        AgregarTexto(corrida_);
+    }
+    corrida_.clear();
+}
+
+void Documento::Lector::AgregarTexto(std::string_view texto) {
+    if (recogerValor_) valor_.append(texto);
+    if (recogerPrimero_) {
+        // Only its first characters are needed.
+        primerHijo_.append(texto.substr(0, kPrimerHijoMaximo));
+        if (primerHijo_.size() >= kPrimerHijoMaximo) recogerPrimero_ = false;
+    }
+}
+
+std::vector<Registro>* Documento::Lector::BloquePara(const char* seq) {
+    for (auto& [nombre, registros] : doc_.bloques_)
+        if (nombre == seq) return &registros;
+    if (bloques_) return nullptr;  // only the blocks asked for are listed
+    doc_.bloques_.emplace_back(seq, std::vector<Registro>{});
+    return &doc_.bloques_.back().second;
+}
+
+void Documento::Lector::TerminarValor() {
+    std::string ansi;
+    doc_.sustituidos_ += AgregarUtf8AAnsi(valor_, ansi);
+    if (ansi.size() > 0xFFFFFFFFu) {
+        Detener("un valor es demasiado largo");
+        return;
+    }
+    EscribirVarint(registro_, static_cast<std::uint32_t>(ansi.size()));
+    registro_.append(ansi);
+    ++cuantos_;
+}
+
+void Documento::Lector::TerminarRegistro() {
+    bloque_->push_back(Registro(doc_.Guardar(registro_, cuantos_)));
+}
+
+void XMLCALL Documento::Lector::Inicio(void* u, const XML_Char* nombre, const XML_Char** atributos) {
+    auto& l = *static_cast<Lector*>(u);
+    l.CerrarCorrida(false);
+    const int nivel = ++l.nivel_;
+    if (nivel == 1) {
+        l.raizServicio_ = std::strcmp(nombre, "SERVICIO") == 0;
+    } else if (nivel == 2) {
+        l.enDatos_ = l.raizServicio_ && std::strcmp(nombre, "BLOQUE_DATOS") == 0;
+        if (l.enDatos_ && !l.hayDatos_) {
+            l.hayDatos_ = true;
+            l.textoDeDatos_ = true;
+            l.recogerPrimero_ = true;
+        }
+    } else if (nivel == 3 && l.enDatos_) {
+        if (l.textoDeDatos_) {
+            // The first child of BLOQUE_DATOS is this element.
+            l.textoDeDatos_ = false;
+            l.primerHijoVisto_ = true;
+            l.enPrimerHijo_ = true;
+            l.primerHijo_.clear();
+        }
+        if (std::strcmp(nombre, "grupo_datos") == 0) {
+            for (const XML_Char** a = atributos; *a; a += 2) {
+                if (std::strcmp(a[0], "seq") == 0) {
+                    l.bloque_ = l.BloquePara(a[1]);
+                    break;
+                }
+            }
+        }
+    } else if (nivel == 4 && l.bloque_) {
+        if (std::strcmp(nombre, "grupo_datos") == 0) {
+            l.enRegistro_ = true;
+            l.registro_.clear();
+            l.cuantos_ = 0;
+        }
+    } else if (nivel == 5 && l.enRegistro_) {
+        if (std::strcmp(nombre, "dato") == 0) {
+            l.recogerValor_ = true;
+            l.valor_.clear();
+        }
+    }
+    l.ultimoFueApertura_ = true;
+}
+
+void XMLCALL Documento::Lector::Fin(void* u, const XML_Char*) {
+    auto& l = *static_cast<Lector*>(u);
+    l.CerrarCorrida(true);
+    const int nivel = l.nivel_--;
+    if (nivel == 5 && l.recogerValor_) {
+        l.recogerValor_ = false;
+        l.TerminarValor();
+    } else if (nivel == 4 && l.enRegistro_) {
+        l.enRegistro_ = false;
+        l.TerminarRegistro();
+    } else if (nivel == 3) {
+        l.bloque_ = nullptr;
+        if (l.enPrimerHijo_) {
+            l.enPrimerHijo_ = false;
+            l.recogerPrimero_ = false;
+            l.doc_.primerHijo_ = std::move(l.primerHijo_);
+        }
+    } else if (nivel == 2) {
+        l.enDatos_ = false;
+        l.textoDeDatos_ = false;
+        l.recogerPrimero_ = false;
+    }
+    l.ultimoFueApertura_ = false;
+}
+
+void XMLCALL Documento::Lector::Texto(void* u, const XML_Char* s, int largo) {
+    auto& l = *static_cast<Lector*>(u);
+    if (!l.Recogiendo()) return;
+    const std::string_view texto(s, static_cast<std::size_t>(largo));
+    if (l.corridaDirecta_) {
+        l.AgregarTexto(texto);
+        return;
+    }
+    if (l.enCdata_) {
+        if (l.textoDeDatos_) {
+            // A CDATA section directly in BLOQUE_DATOS is a first child.
+            l.corrida_.append(texto);
+            l.corridaBlanca_ = false;
+        } else {
+            l.AgregarTexto(texto);  // kept whole, white space or not
+        }
+        return;
+    }
+    if (l.corrida_.empty()) {
+        l.corridaBlanca_ = true;
+        l.corridaTrasApertura_ = l.ultimoFueApertura_;
+    }
+    if (l.corridaBlanca_)
+        for (std::size_t i = 0; i < texto.size() && l.corridaBlanca_; ++i) l.corridaBlanca_ = EsBlanco(texto[i]);
+    if (!l.corridaBlanca_ && !l.textoDeDatos_) {
+        // Text that is kept in any case goes straight to its destination.
+        if (!l.corrida_.empty()) l.AgregarTexto(l.corrida_);
+        l.corrida_.clear();
+        l.AgregarTexto(texto);
+        l.corridaDirecta_ = true;
+        return;
+    }
+    l.corrida_.append(texto);
+}
+
+void XMLCALL Documento::Lector::InicioCdata(void* u) {
+    auto& l = *static_cast<Lector*>(u);
+    l.CerrarCorrida(false);
+    l.enCdata_ = true;
+    l.ultimoFueApertura_ = false;
+}
+
+void XMLCALL Documento::Lector::FinCdata(void* u) {
+    auto& l = *static_cast<Lector*>(u);
+    l.enCdata_ = false;
+    if (l.textoDeDatos_) {
+        // A CDATA section directly in BLOQUE_DATOS is the first child, even empty.
+        l.doc_.primerHijo_ = l.corrida_.substr(0, kPrimerHijoMaximo);
+        l.corrida_.clear();
+        l.primerHijoVisto_ = true;
+        l.textoDeDatos_ = false;
+        l.recogerPrimero_ = false;
+    }
+    l.ultimoFueApertura_ = false;
+}
+
+void XMLCALL Documento::Lector::Comentario(void* u, const XML_Char* texto) {
+    auto& l = *static_cast<Lector*>(u);
+    l.CerrarCorrida(false);
+    l.ultimoFueApertura_ = false;
+    if (l.nivel_ == 0 && !l.enDoctype_)
+        l.doc_.prologo_.nodos.push_back(NodoPrologo{NodoPrologo::Tipo::Comentario, {}, texto});
+}
+
+void XMLCALL Documento::Lector::Instruccion(void* u, const XML_Char* destino, const XML_Char* datos) {
+    auto& l = *static_cast<Lector*>(u);
+    l.CerrarCorrida(false);
+    l.ultimoFueApertura_ = false;
+    if (l.nivel_ == 0 && !l.enDoctype_)
+        l.doc_.prologo_.nodos.push_back(NodoPrologo{NodoPrologo::Tipo::Instruccion, destino, datos ? datos : ""});
+}
+
+void XMLCALL Documento::Lector::Declaracion(void* u, const XML_Char* version, const XML_Char* encoding,
+                                            int standalone) {
+    auto& l = *static_cast<Lector*>(u);
+    if (!version) return;  // a text declaration: never, nothing external is read
+    Prologo& p = l.doc_.prologo_;
+    p.declaracion = true;
+    p.version = version;
+    p.encoding = encoding ? encoding : "";
+    p.standalone = standalone;
+    if (!encoding) return;
+    // A byte-order mark decides the encoding; a declaration that names
+    // another one is an error (as the XML recommendation has it).
+    const auto declarada = CodificacionPorNombre(encoding);
+    using M = Sondeo::Marca;
+    const M marca = l.sondeo_.marca;
+    bool contradice = false;
+    if (marca == M::Utf8) contradice = declarada != Codificacion::Utf8;
+    if (marca == M::Utf16LE)
+        contradice = declarada != Codificacion::Utf16 && declarada != Codificacion::Utf16LE;
+    if (marca == M::Utf16BE)
+        contradice = declarada != Codificacion::Utf16 && declarada != Codificacion::Utf16BE;
+    if (contradice)
+        l.Detener(std::string("declara la codificaci\xF3n '") + NombreLegible(encoding) +
+                  "' pero empieza con la marca de orden de bytes de " +
+                  (marca == M::Utf8 ? "UTF-8" : marca == M::Utf16LE ? "UTF-16LE" : "UTF-16BE"));
+}
+
+void XMLCALL Documento::Lector::InicioDoctype(void* u, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    auto& l = *static_cast<Lector*>(u);
+    l.enDoctype_ = true;
+    l.doc_.prologo_.doctype = true;
+}
+
+void XMLCALL Documento::Lector::FinDoctype(void* u) { static_cast<Lector*>(u)->enDoctype_ = false; }
+
+// An entity whose declaration the parser could not see (it would lie in an
+// external DTD, which is never read): its text would be missing silently.
+void XMLCALL Documento::Lector::EntidadOmitida(void* u, const XML_Char* nombre, int esDeParametro) {
+    auto& l = *static_cast<Lector*>(u);
+    l.Detener(std::string(esDeParametro ? "entidad de par\xE1metro '%" : "entidad no declarada '&") +
+              Utf8AAnsi(nombre) + (esDeParametro ? "'" : ";'") +
+              " (las declaraciones externas al documento no se leen)");
+}
+
+int XMLCALL Documento::Lector::EntidadExterna(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
+                                              const XML_Char*) {
+    return XML_STATUS_ERROR;  // never read: the parser reports the reference as an error
+}
+
+// Encodings the parser lacks: Windows-1252 (its five undefined bytes are
+// invalid) and the 8-bit aliases of the table of names.
+int XMLCALL Documento::Lector::CodificacionDesconocida(void* u, const XML_Char* nombre, XML_Encoding* info) {
+    auto& l = *static_cast<Lector*>(u);
+    const auto c = CodificacionPorNombre(nombre);
+    if (!c || l.sondeo_.marca != Sondeo::Marca::Ninguna || l.sondeo_.utf16SinMarca) return XML_STATUS_ERROR;
+    for (int b = 0; b < 256; ++b) {
+        int cp;
+        switch (*c) {
+            case Codificacion::Windows1252:
+                cp = AnsiIndefinido(static_cast<unsigned char>(b)) ? -1
+                                                                   : static_cast<int>(AnsiACodigo(static_cast<unsigned char>(b)));
+                break;
+            case Codificacion::Latin1: cp = b; break;
+            case Codificacion::Ascii: cp = b < 0x80 ? b : -1; break;
+            default: return XML_STATUS_ERROR;  // the multi-byte ones come with the parser
+        }
+        info->map[b] = cp;
+    }
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    l.doc_.codificacion_ = *c;
+    return XML_STATUS_OK;
+}
+
+ResultadoCarga Documento::Lector::Fallo(const std::string& nombre, std::string motivo, bool conPosicion) {
+    if (conPosicion)
+        return FalloEn(nombre, motivo, static_cast<std::size_t>(XML_GetCurrentLineNumber(parser_)),
+                       static_cast<std::size_t>(XML_GetCurrentColumnNumber(parser_)) + 1);
+    ResultadoCarga r;
+    r.mensaje = "No se puede leer el documento '" + nombre + "': " + motivo + ".";
     return r;
 }
 
-// Turns the file's bytes into UTF-8 text ready for the parser. Returns an
-// empty string on success, else the reason (naming the encoding).
-std::string AUtf8(Bufer& bufer, Codificacion& codificacion) {
-    const char* d = bufer.Datos();
-    const std::size_t n = bufer.Largo();
-    auto byte = [&](std::size_t i) { return i < n ? static_cast<unsigned char>(d[i]) : 0x100u; };
-
-    if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
-        codificacion = Codificacion::Utf8;
-        std::memmove(bufer.Datos(), d + 3, n - 3);
-        bufer.Acortar(n - 3);
-        return {};
-    }
-    if (byte(0) == 0xFF && byte(1) == 0xFE) {
-        codificacion = Codificacion::Utf16LE;
-        bufer = Utf16AUtf8(d + 2, n - 2, false);
-        return {};
-    }
-    if (byte(0) == 0xFE && byte(1) == 0xFF) {
-        codificacion = Codificacion::Utf16BE;
-        bufer = Utf16AUtf8(d + 2, n - 2, true);
-        return {};
-    }
-    // UTF-16 without a byte-order mark shows itself by "<?" with zero bytes.
-    if (byte(0) == '<' && byte(1) == 0 && byte(2) == '?' && byte(3) == 0) {
-        codificacion = Codificacion::Utf16LE;
-        bufer = Utf16AUtf8(d, n, false);
-        return {};
-    }
-    if (byte(0) == 0 && byte(1) == '<' && byte(2) == 0 && byte(3) == '?') {
-        codificacion = Codificacion::Utf16BE;
-        bufer = Utf16AUtf8(d, n, true);
-        return {};
-    }
-
-    bool declarado = false;
-    const std::string nombre = EncodingDeclarado(std::string_view(d, n), declarado);
-    if (!declarado || IgualSinCase(nombre, "UTF-8") || IgualSinCase(nombre, "UTF8") ||
-        IgualSinCase(nombre, "US-ASCII") || IgualSinCase(nombre, "ASCII")) {
-        codificacion = Codificacion::Utf8;
-        return {};
-    }
-    if (IgualSinCase(nombre, "ISO-8859-1") || IgualSinCase(nombre, "ISO8859-1") ||
-        IgualSinCase(nombre, "ISO_8859-1") || IgualSinCase(nombre, "latin1") ||
-        IgualSinCase(nombre, "latin-1") || IgualSinCase(nombre, "l1")) {
-        codificacion = Codificacion::Latin1;
-        bufer = OchoBitsAUtf8(d, n, false);
-        return {};
-    }
-    if (IgualSinCase(nombre, "windows-1252") || IgualSinCase(nombre, "cp1252") ||
-        IgualSinCase(nombre, "cp-1252") || IgualSinCase(nombre, "x-cp1252")) {
-        codificacion = Codificacion::Windows1252;
-        bufer = OchoBitsAUtf8(d, n, true);
-        return {};
-    }
-    if (IgualSinCase(nombre.substr(0, std::min<std::size_t>(nombre.size(), 6)), "UTF-16") ||
-        IgualSinCase(nombre, "UCS-2"))
-        return "declara la codificaci\xF3n '" + NombreLegible(nombre) +
-               "' pero no est\xE1 escrito en ella (falta la marca de orden de bytes)";
-    return "declara la codificaci\xF3n '" + NombreLegible(nombre) +
-           "', que no se admite (se admiten UTF-8, UTF-16, ISO-8859-1 y Windows-1252)";
-}
-
-const char* MotivoEnEspanol(pugi::xml_parse_status s) {
-    switch (s) {
-        case pugi::status_ok: return "correcto";
-        case pugi::status_file_not_found: return "no se encuentra el archivo";
-        case pugi::status_io_error: return "error de lectura";
-        case pugi::status_out_of_memory: return "memoria insuficiente";
-        case pugi::status_internal_error: return "error interno del analizador";
-        case pugi::status_unrecognized_tag: return "etiqueta no reconocible";
-        case pugi::status_bad_pi: return "instrucci\xF3n de proceso o declaraci\xF3n XML mal formada";
-        case pugi::status_bad_comment: return "comentario mal formado";
-        case pugi::status_bad_cdata: return "secci\xF3n CDATA mal formada";
-        case pugi::status_bad_doctype: return "declaraci\xF3n de tipo de documento mal formada";
-        case pugi::status_bad_pcdata: return "texto mal formado";
-        case pugi::status_bad_start_element: return "etiqueta de apertura mal formada";
-        case pugi::status_bad_attribute: return "atributo mal formado";
-        case pugi::status_bad_end_element: return "etiqueta de cierre mal formada";
-        case pugi::status_end_element_mismatch: return "etiqueta de cierre que no corresponde";
-        case pugi::status_append_invalid_root: return "nodo ra\xEDz no v\xE1lido";
-        case pugi::status_no_document_element: return "el documento no tiene elemento ra\xEDz";
-    }
-    return "error desconocido";
-}
-
-// Line and column (1-based, in characters) of a byte offset in UTF-8 text.
-void LineaColumna(const char* texto, std::size_t largo, std::size_t offset, std::size_t& linea,
-                  std::size_t& columna) {
-    offset = std::min(offset, largo);
-    linea = 1;
-    columna = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        const unsigned char c = static_cast<unsigned char>(texto[i]);
-        if (c == '\n' || (c == '\r' && (i + 1 >= largo || texto[i + 1] != '\n'))) {
-            ++linea;
-            columna = 1;
-        } else if ((c & 0xC0) != 0x80 && c != '\r') {
-            ++columna;  // a lead byte starts a character; continuation bytes do not
-        }
-    }
-}
-
-constexpr unsigned kOpciones = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |
-                               pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata_single;
-
-}  // namespace
-
-ResultadoCarga Documento::Cargar(const std::filesystem::path& archivo) {
+ResultadoCarga Documento::Lector::FalloEn(const std::string& nombre, const std::string& motivo, std::size_t linea,
+                                          std::size_t columna) {
     ResultadoCarga r;
-    dom_.reset();
-    codificacion_ = Codificacion::Utf8;
+    r.linea = linea;
+    r.columna = columna;
+    r.mensaje = "El documento '" + nombre + "' no es un XML v\xE1lido: " + motivo + " (l\xEDnea " +
+                std::to_string(r.linea) + ", columna " + std::to_string(r.columna) + ").";
+    return r;
+}
+
+// The parser's reason for `e`, made more telling by the bytes at the fault
+// when the file is in an 8-bit encoding or UTF-8.
+std::string Documento::Lector::MotivoDelAnalizador(XML_Error e) {
+    std::string motivo = Motivo(e);
+    if (e == XML_ERROR_NO_ELEMENTS && nivel_ > 0) return "el documento termina sin cerrar todos sus elementos";
+    if (e == XML_ERROR_UNKNOWN_ENCODING && sondeo_.marca != Sondeo::Marca::Ninguna)
+        return "la codificaci\xF3n declarada no es la de su marca de orden de bytes";
+    if (e == XML_ERROR_PARTIAL_CHAR)
+        return std::string("car\xE1" "cter incompleto al final del archivo en la codificaci\xF3n ") +
+               NombreCanonico(doc_.codificacion_);
+    const bool ochoBits = doc_.codificacion_ != Codificacion::Utf16LE && doc_.codificacion_ != Codificacion::Utf16BE;
+    int desplazamiento = 0, tam = 0;
+    const char* contexto = XML_GetInputContext(parser_, &desplazamiento, &tam);
+    if (!ochoBits || !contexto || desplazamiento < 0 || desplazamiento >= tam) return motivo;
+    const std::string_view resto(contexto + desplazamiento, static_cast<std::size_t>(tam - desplazamiento));
+    const unsigned char c = static_cast<unsigned char>(resto[0]);
+    if (e == XML_ERROR_UNDEFINED_ENTITY && c == '&') {
+        const std::size_t fin = resto.substr(0, 64).find(';');
+        if (fin != std::string_view::npos) return motivo + " '" + NombreLegible(resto.substr(0, fin + 1)) + "'";
+        return motivo;
+    }
+    if (e != XML_ERROR_INVALID_TOKEN) return motivo;
+    if (c == 0) return "contiene un car\xE1" "cter nulo (c\xF3" "digo 0)";
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+        return "contiene un car\xE1" "cter de control (c\xF3" "digo " + std::to_string(c) + ") que XML no admite";
+    if (c >= 0x80) return std::string("bytes no v\xE1lidos en la codificaci\xF3n ") + NombreCanonico(doc_.codificacion_);
+    if (desplazamiento >= 2 && contexto[desplazamiento - 1] == '-' && contexto[desplazamiento - 2] == '-')
+        return "un comentario contiene '--'";
+    if (c > 0x20 && c < 0x7F) return std::string("car\xE1" "cter '") + char(c) + "' donde no se admite";
+    return motivo;
+}
+
+ResultadoCarga Documento::Lector::Leer(const std::filesystem::path& archivo) {
     const std::string nombre = NombreArchivo(archivo);
+    std::FILE* f = nullptr;
+    if (std::string motivo = AbrirDocumento(archivo, f); !motivo.empty()) return Fallo(nombre, motivo, false);
+    struct Cerrar {
+        std::FILE* f;
+        ~Cerrar() { std::fclose(f); }
+    } cerrar{f};
+
+    // The first bytes choose the encoding the parser starts in.
+    std::vector<char> primero(kTrozoLectura);
+    std::size_t n = std::fread(primero.data(), 1, primero.size(), f);
+    if (std::ferror(f)) return Fallo(nombre, "error de lectura", false);
+    sondeo_ = Sondear(std::string_view(primero.data(), n));
+    const char* protocolo = nullptr;
+    using M = Sondeo::Marca;
+    switch (sondeo_.marca) {
+        case M::Utf8: doc_.codificacion_ = Codificacion::Utf8; break;
+        case M::Utf16LE: doc_.codificacion_ = Codificacion::Utf16LE; break;
+        case M::Utf16BE: doc_.codificacion_ = Codificacion::Utf16BE; break;
+        case M::Ninguna:
+            if (sondeo_.utf16SinMarca) {
+                doc_.codificacion_ = sondeo_.utf16Orden;
+            } else if (sondeo_.declarada) {
+                const auto c = CodificacionPorNombre(sondeo_.nombre);
+                if (!c)
+                    return Fallo(nombre,
+                                 "declara la codificaci\xF3n '" + NombreLegible(sondeo_.nombre) +
+                                     "', que no se admite (se admiten " + kCodificacionesAdmitidas + ")",
+                                 false);
+                if (*c == Codificacion::Utf16 || *c == Codificacion::Utf16LE || *c == Codificacion::Utf16BE)
+                    return Fallo(nombre,
+                                 "declara la codificaci\xF3n '" + NombreLegible(sondeo_.nombre) +
+                                     "' pero no est\xE1 escrito en ella",
+                                 false);
+                doc_.codificacion_ = *c;
+                protocolo = NombreCanonico(*c);
+            } else {
+                doc_.codificacion_ = Codificacion::Utf8;
+            }
+            break;
+    }
+
+    parser_ = XML_ParserCreate(protocolo);
+    if (!parser_) return Fallo(nombre, "memoria insuficiente", false);
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &Inicio, &Fin);
+    XML_SetCharacterDataHandler(parser_, &Texto);
+    XML_SetCdataSectionHandler(parser_, &InicioCdata, &FinCdata);
+    XML_SetCommentHandler(parser_, &Comentario);
+    XML_SetProcessingInstructionHandler(parser_, &Instruccion);
+    XML_SetXmlDeclHandler(parser_, &Declaracion);
+    XML_SetDoctypeDeclHandler(parser_, &InicioDoctype, &FinDoctype);
+    XML_SetSkippedEntityHandler(parser_, &EntidadOmitida);
+    XML_SetExternalEntityRefHandler(parser_, &EntidadExterna);
+    XML_SetUnknownEncodingHandler(parser_, &CodificacionDesconocida, this);
+    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+#if defined(XML_DTD) && (XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4))
+    // Entity expansion stays within the parser's limits (its defaults).
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser_, 100.0f);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser_, 8ull << 20);
+#endif
+
+    // One pass in fixed-size pieces. A token longer than a piece (a huge
+    // comment or attribute) is parsed again from its start with each new
+    // piece: the piece then grows with it, so the work stays linear.
+    std::optional<ValidadorUtf16> utf16;
+    if (doc_.codificacion_ == Codificacion::Utf16LE || doc_.codificacion_ == Codificacion::Utf16BE)
+        utf16.emplace(doc_.codificacion_ == Codificacion::Utf16BE);
+    bool falloUtf16 = false;
+    // Parses a piece, already in the parser's buffer or not.
+    auto analizar = [&](char* datos, std::size_t largo, bool final, bool enBufer) -> bool {
+        auto parte = [&](std::size_t m, bool fin) {
+            return (enBufer ? XML_ParseBuffer(parser_, static_cast<int>(m), fin)
+                            : XML_Parse(parser_, datos, static_cast<int>(m), fin)) != XML_STATUS_ERROR;
+        };
+        if (utf16) {
+            const std::size_t malo = utf16->Revisar(datos, largo);
+            if (malo < largo || (final && utf16->FaltaFinal())) {
+                // What comes before the fault is parsed first: an earlier fault is reported first.
+                if (parte(malo, false)) falloUtf16 = true;
+                return false;
+            }
+        }
+        return parte(largo, final);
+    };
+    std::size_t trozo = kTrozoLectura;
+    std::uint64_t leidos = n;
+    bool final = n < primero.size();
+    bool bien = analizar(primero.data(), n, final, false);
+    primero = {};
+    while (bien && !final) {
+        const XML_Index indice = XML_GetCurrentByteIndex(parser_);
+        if (indice >= 0 && leidos - static_cast<std::uint64_t>(indice) > trozo / 2)
+            trozo = std::min(trozo * 2, kTrozoMaximo);
+        void* bufer = XML_GetBuffer(parser_, static_cast<int>(trozo));
+        if (!bufer) return Fallo(nombre, "memoria insuficiente", false);
+        n = std::fread(bufer, 1, trozo, f);
+        if (std::ferror(f)) return Fallo(nombre, "error de lectura", false);
+        leidos += n;
+        final = n < trozo;
+        bien = analizar(static_cast<char*>(bufer), n, final, true);
+    }
+    if (falloUtf16)
+        return FalloEn(nombre,
+                       utf16->Impar() ? "el archivo UTF-16 tiene un n\xFAmero impar de bytes"
+                                      : "secuencia no v\xE1lida en UTF-16 (un sustituto sin su pareja)",
+                       utf16->Linea(), utf16->Columna());
+    if (!bien) {
+        const XML_Error e = XML_GetErrorCode(parser_);
+        if (!motivoPropio_.empty()) return Fallo(nombre, motivoPropio_, true);
+        if (e == XML_ERROR_NO_MEMORY) return Fallo(nombre, "memoria insuficiente", false);
+        return Fallo(nombre, MotivoDelAnalizador(e), true);
+    }
+    if (!raizServicio_ || !hayDatos_) {
+        ResultadoCarga r;
+        r.noEsIntercambio = true;
+        r.mensaje = "El documento '" + nombre +
+                    "' no es un documento de intercambio de VELDRA: le falta /SERVICIO/BLOQUE_DATOS.";
+        return r;
+    }
+    ResultadoCarga r;
+    r.correcto = true;
+    return r;
+}
+
+// ---- The document ----
+
+Documento::Documento() = default;
+Documento::~Documento() = default;
+
+void Documento::Vaciar() {
+    bloques_.clear();
+    trozos_.clear();
+    libre_ = nullptr;
+    quedan_ = 0;
+    prologo_ = Prologo{};
+    codificacion_ = Codificacion::Utf8;
+    primerHijo_.reset();
+    sustituidos_ = 0;
+}
+
+const unsigned char* Documento::Guardar(const std::string& registro, std::uint32_t cuantos) {
+    std::string cabecera;
+    EscribirVarint(cabecera, cuantos);
+    const std::size_t largo = cabecera.size() + registro.size();
+    if (largo > quedan_) {
+        const std::size_t tam = std::max(largo, kTrozoArena);
+        trozos_.push_back(std::make_unique_for_overwrite<unsigned char[]>(tam));
+        libre_ = trozos_.back().get();
+        quedan_ = tam;
+    }
+    unsigned char* p = libre_;
+    std::memcpy(p, cabecera.data(), cabecera.size());
+    if (!registro.empty()) std::memcpy(p + cabecera.size(), registro.data(), registro.size());
+    libre_ += largo;
+    quedan_ -= largo;
+    return p;
+}
+
+ResultadoCarga Documento::Leer(const std::filesystem::path& archivo, const std::vector<std::string>* bloques) {
+    Vaciar();
+    if (bloques)
+        for (const auto& b : *bloques)
+            if (std::none_of(bloques_.begin(), bloques_.end(), [&](const auto& x) { return x.first == b; }))
+                bloques_.emplace_back(b, std::vector<Registro>{});
+    ResultadoCarga r;
     try {
-        Bufer bufer;
-        std::string motivo = LeerArchivo(archivo, bufer);
-        if (motivo.empty()) motivo = AUtf8(bufer, codificacion_);
-        if (!motivo.empty()) {
-            r.mensaje = "No se puede leer el documento '" + nombre + "': " + motivo + ".";
-            return r;
-        }
-        const std::size_t largo = bufer.Largo();
-        const pugi::xml_parse_result res =
-            dom_.load_buffer_inplace_own(bufer.Soltar(), largo, kOpciones, pugi::encoding_utf8);
-        if (res) {
-            r.correcto = true;
-            return r;
-        }
-        dom_.reset();
-        if (res.status == pugi::status_out_of_memory) {
-            r.mensaje = "No se puede leer el documento '" + nombre + "': memoria insuficiente.";
-            return r;
-        }
-        // The parser worked in place and changed the text: read it again to
-        // find the line and column of the fault.
-        Bufer copia;
-        Codificacion c = Codificacion::Utf8;
-        const auto offset = static_cast<std::size_t>(res.offset);
-        bool nulo = false;
-        if (LeerArchivo(archivo, copia).empty() && AUtf8(copia, c).empty()) {
-            LineaColumna(copia.Datos(), copia.Largo(), offset, r.linea, r.columna);
-            nulo = offset < copia.Largo() && copia.Datos()[offset] == '\0';
-        }
-        r.mensaje = "El documento '" + nombre + "' no es un XML v\xE1lido: " +
-                    (nulo ? "contiene un car\xE1" "cter nulo (c\xF3" "digo 0)" : MotivoEnEspanol(res.status));
-        if (r.linea > 0)
-            r.mensaje += " (l\xEDnea " + std::to_string(r.linea) + ", columna " + std::to_string(r.columna) + ")";
-        r.mensaje += ".";
-        return r;
+        Lector lector(*this, bloques);
+        r = lector.Leer(archivo);
     } catch (const std::bad_alloc&) {
-        dom_.reset();
         r = ResultadoCarga{};
-        r.mensaje = "No se puede leer el documento '" + nombre + "': memoria insuficiente.";
-        return r;
+        r.mensaje = "No se puede leer el documento '" + NombreArchivo(archivo) + "': memoria insuficiente.";
     }
+    if (!r) Vaciar();
+    return r;
 }
 
-bool Documento::TieneDeclaracion() const {
-    return dom_.first_child().type() == pugi::node_declaration;
+ResultadoCarga Documento::Cargar(const std::filesystem::path& archivo) { return Leer(archivo, nullptr); }
+
+ResultadoCarga Documento::Cargar(const std::filesystem::path& archivo, const std::vector<std::string>& bloques) {
+    return Leer(archivo, &bloques);
 }
 
-std::vector<Registro> LeerBloque(const Documento& doc, std::string_view bloque) {
-    std::vector<Registro> registros;
-    const pugi::xml_node servicio = doc.Dom().child("SERVICIO");
-    for (pugi::xml_node datos = servicio.child("BLOQUE_DATOS"); datos;
-         datos = datos.next_sibling("BLOQUE_DATOS")) {
-        for (pugi::xml_node grupo = datos.child("grupo_datos"); grupo;
-             grupo = grupo.next_sibling("grupo_datos")) {
-            bool coincide = false;
-            for (pugi::xml_attribute a = grupo.first_attribute(); a && !coincide; a = a.next_attribute())
-                coincide = std::strcmp(a.name(), "seq") == 0 && bloque == a.value();
-            if (!coincide) continue;
-            for (pugi::xml_node reg = grupo.child("grupo_datos"); reg; reg = reg.next_sibling("grupo_datos"))
-                registros.emplace_back(reg);
-        }
-    }
-    return registros;
+const std::vector<Registro>& Documento::Bloque(std::string_view bloque) const {
+    static const std::vector<Registro> kNinguno;
+    for (const auto& [nombre, registros] : bloques_)
+        if (nombre == bloque) return registros;
+    return kNinguno;
 }
 
-pugi::xml_node Registro::Dato(int posicion) const {
-    if (posicion < 0) return {};
-    pugi::xml_node d;
-    int i = 0;
-    if (ultimo_ && posUltimo_ <= posicion) {
-        d = ultimo_;
-        i = posUltimo_;
-    } else {
-        d = nodo_.child("dato");
-    }
-    for (; d && i < posicion; ++i) d = d.next_sibling("dato");
-    if (d) {
-        ultimo_ = d;
-        posUltimo_ = posicion;
-    }
-    return d;
-}
+// ---- The reading rules ----
 
-int ContarDatos(const Registro& registro) {
-    int n = 0;
-    for (pugi::xml_node d = registro.Nodo().child("dato"); d; d = d.next_sibling("dato")) ++n;
-    return n;
-}
+const std::vector<Registro>& LeerBloque(const Documento& doc, std::string_view bloque) { return doc.Bloque(bloque); }
 
-namespace {
-
-bool EsTexto(pugi::xml_node n) {
-    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
-}
-
-// Joins the text of every descendant of `nodo` into `out`, without recursion
-// (a hostile document may nest deeply).
-void JuntarTexto(pugi::xml_node nodo, std::string& out) {
-    pugi::xml_node n = nodo.first_child();
-    while (n) {
-        if (EsTexto(n)) out += n.value();
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && n != nodo && !n.next_sibling()) n = n.parent();
-        if (!n || n == nodo) break;
-        n = n.next_sibling();
-    }
-}
-
-std::string TextoDato(const Registro& registro, int posicion, bool recortar) {
-    const pugi::xml_node d = registro.Dato(posicion);
-    if (!d) return {};
-    const pugi::xml_node primero = d.first_child();
-    if (!primero) return {};
-    std::string junto;
-    std::string_view texto;
-    if (EsTexto(primero) && !primero.next_sibling()) {
-        texto = primero.value();  // the usual case: one text child, no copy
-    } else {
-        JuntarTexto(d, junto);
-        texto = junto;
-    }
-    if (recortar) {
-        std::size_t i = 0, n = texto.size();
-        while (n > 0 && texto[n - 1] == ' ') --n;
-        while (i < n && texto[i] == ' ') ++i;
-        texto = texto.substr(i, n - i);
-    }
-    return Utf8AAnsi(texto);
-}
-
-}  // namespace
+int ContarDatos(const Registro& registro) { return registro.Cuantos(); }
 
 std::string LeerDato(const Registro& registro, int posicion) {
-    return TextoDato(registro, posicion, true);
+    std::string_view v = registro.Valor(posicion);
+    std::size_t i = 0, n = v.size();
+    while (n > 0 && v[n - 1] == ' ') --n;
+    while (i < n && v[i] == ' ') ++i;
+    return std::string(v.substr(i, n - i));
 }
 
 std::string LeerDatoSinRecortar(const Registro& registro, int posicion) {
-    return TextoDato(registro, posicion, false);
-}
-
-std::string TextoDeNodo(pugi::xml_node nodo) {
-    std::string r;
-    if (EsTexto(nodo)) return nodo.value();
-    JuntarTexto(nodo, r);
-    return r;
+    return std::string(registro.Valor(posicion));
 }
 
 }  // namespace exchange

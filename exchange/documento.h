@@ -1,13 +1,22 @@
 #pragma once
-// The exchange document: a whole XML file loaded into a DOM, and the
-// positional reading rules every conversion step shares.
+// The exchange document, read in one streaming pass by a conforming XML
+// parser, and the positional reading rules every conversion step shares.
+//
+// Nothing is held as a tree: loading keeps the records of the blocks asked
+// for (their values as Windows-1252 text in one arena), the prolog (XML
+// declaration, comments and processing instructions outside the root) and the
+// text of the first child of /SERVICIO/BLOQUE_DATOS.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include <pugixml.hpp>
+#include "exchange/ansi.h"
 
 namespace exchange {
 
@@ -16,57 +25,97 @@ struct ResultadoCarga {
     bool correcto = false;
     std::string mensaje;       // Spanish, Windows-1252; names the file, the reason, line and column
     std::size_t linea = 0;     // 1-based, 0 when not applicable (file not readable)
-    std::size_t columna = 0;   // 1-based
+    std::size_t columna = 0;   // 1-based, in characters of the file
+    bool noEsIntercambio = false;  // well-formed, but without /SERVICIO/BLOQUE_DATOS
     explicit operator bool() const { return correcto; }
 };
 
-// The encoding a document declares (or its byte-order mark shows).
-enum class Codificacion { Utf8, Utf16LE, Utf16BE, Latin1, Windows1252 };
+// What the parser reported outside the root element, in document order.
+struct NodoPrologo {
+    enum class Tipo { Comentario, Instruccion };
+    Tipo tipo = Tipo::Comentario;
+    std::string destino;       // the target of a processing instruction
+    std::string texto;         // the comment, or the instruction's data (UTF-8)
+};
 
-class Documento {
-public:
-    Documento() = default;
-    Documento(const Documento&) = delete;
-    Documento& operator=(const Documento&) = delete;
-
-    // Loads the whole file. UTF-8 (with or without BOM), UTF-16 (BOM),
-    // ISO-8859-1 and Windows-1252 as declared. Nothing external is fetched
-    // and no DTD is expanded.
-    ResultadoCarga Cargar(const std::filesystem::path& archivo);
-
-    // The DOM, all text in UTF-8.
-    const pugi::xml_document& Dom() const { return dom_; }
-    pugi::xml_document& Dom() { return dom_; }
-
-    // The encoding the file was read in.
-    Codificacion CodificacionLeida() const { return codificacion_; }
-    // True when the file began with an XML declaration.
-    bool TieneDeclaracion() const;
-
-private:
-    pugi::xml_document dom_;
-    Codificacion codificacion_ = Codificacion::Utf8;
+struct Prologo {
+    bool declaracion = false;  // the file begins with an XML declaration
+    std::string version;       // as declared
+    std::string encoding;      // as declared; empty when not declared
+    int standalone = -1;       // -1 not declared, 0 "no", 1 "yes"
+    bool doctype = false;      // the file has a document type declaration
+    std::vector<NodoPrologo> nodos;
 };
 
 // One record of a block: a `grupo_datos` element whose values are its `dato`
 // children, numbered from 0. Cheap to copy; valid while its document lives
-// and its values are not removed (it remembers the last value it found, so
-// that reading the positions in order walks the record once).
+// and is not loaded again.
 class Registro {
 public:
-    explicit Registro(pugi::xml_node nodo) : nodo_(nodo) {}
-    pugi::xml_node Nodo() const { return nodo_; }
-    // The `dato` child at `posicion` (from 0); an empty node when there is none.
-    pugi::xml_node Dato(int posicion) const;
+    Registro() = default;
+    // The number of values.
+    int Cuantos() const;
+    // Value `posicion` (from 0) as stored: Windows-1252, not stripped. Empty
+    // when the record has no such position.
+    std::string_view Valor(int posicion) const;
+
 private:
-    pugi::xml_node nodo_;
-    mutable pugi::xml_node ultimo_;   // the dato last found...
-    mutable int posUltimo_ = -1;      // ...and its position
+    friend class Documento;
+    explicit Registro(const unsigned char* datos) : datos_(datos) {}
+    const unsigned char* datos_ = nullptr;  // count, then (length, bytes) per value
 };
 
-// The records of every `grupo_datos` child of /SERVICIO/BLOQUE_DATOS whose
-// `seq` equals `bloque`, in document order (several such blocks read as one).
-std::vector<Registro> LeerBloque(const Documento& doc, std::string_view bloque);
+class Documento {
+public:
+    Documento();
+    ~Documento();
+    Documento(const Documento&) = delete;
+    Documento& operator=(const Documento&) = delete;
+
+    // Reads the file once and keeps the records of every block.
+    ResultadoCarga Cargar(const std::filesystem::path& archivo);
+    // Reads the file once and keeps the records of the named blocks only
+    // (none when the list is empty).
+    ResultadoCarga Cargar(const std::filesystem::path& archivo, const std::vector<std::string>& bloques);
+
+    // The records of every block named `bloque` under /SERVICIO/BLOQUE_DATOS,
+    // in document order (several such blocks read as one).
+    const std::vector<Registro>& Bloque(std::string_view bloque) const;
+
+    const Prologo& PrologoLeido() const { return prologo_; }
+    // The encoding the file was read in (never Codificacion::Utf16).
+    Codificacion CodificacionLeida() const { return codificacion_; }
+    bool TieneDeclaracion() const { return prologo_.declaracion; }
+
+    // The text content (UTF-8, at least its first 16 characters) of the first
+    // child of the first /SERVICIO/BLOQUE_DATOS that is an element, a CDATA
+    // section or text that is not only white space; none when there is none.
+    const std::optional<std::string>& PrimerHijoDeDatos() const { return primerHijo_; }
+
+    // How many characters of the kept values had no Windows-1252 form and
+    // were stored as '?'.
+    std::size_t Sustituidos() const { return sustituidos_; }
+
+private:
+    class Lector;
+    friend class Lector;
+
+    void Vaciar();
+    ResultadoCarga Leer(const std::filesystem::path& archivo, const std::vector<std::string>* bloques);
+    const unsigned char* Guardar(const std::string& registro, std::uint32_t cuantos);
+
+    std::vector<std::pair<std::string, std::vector<Registro>>> bloques_;
+    std::vector<std::unique_ptr<unsigned char[]>> trozos_;  // the arena
+    unsigned char* libre_ = nullptr;
+    std::size_t quedan_ = 0;
+    Prologo prologo_;
+    Codificacion codificacion_ = Codificacion::Utf8;
+    std::optional<std::string> primerHijo_;
+    std::size_t sustituidos_ = 0;
+};
+
+// The records of `bloque` (see Documento::Bloque).
+const std::vector<Registro>& LeerBloque(const Documento& doc, std::string_view bloque);
 
 // The number of `dato` children of a record.
 int ContarDatos(const Registro& registro);
@@ -78,8 +127,5 @@ std::string LeerDato(const Registro& registro, int posicion);
 
 // As LeerDato, without stripping.
 std::string LeerDatoSinRecortar(const Registro& registro, int posicion);
-
-// The text content of a node (all its descendants' text, joined), UTF-8.
-std::string TextoDeNodo(pugi::xml_node nodo);
 
 }  // namespace exchange

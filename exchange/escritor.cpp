@@ -18,62 +18,19 @@ std::string RutaAnsi(const std::filesystem::path& p) {
     return Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
 }
 
-std::string EnMinusculas(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
-// Decodes one UTF-8 sequence at s[i]; malformed input gives U+FFFD.
-char32_t SiguienteUtf8(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i++]);
-    if (b0 < 0x80) return b0;
-    int resto = 0;
-    char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) { resto = 1; cp = b0 & 0x1F; }
-    else if ((b0 & 0xF0) == 0xE0) { resto = 2; cp = b0 & 0x0F; }
-    else if ((b0 & 0xF8) == 0xF0) { resto = 3; cp = b0 & 0x07; }
-    else return 0xFFFD;
-    for (int k = 0; k < resto; ++k) {
-        if (i >= s.size()) return 0xFFFD;
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (b & 0x3F);
-        ++i;
-    }
-    return cp;
-}
-
 }  // namespace
 
-FormatoSalida FormatoSegunDeclaracion(const pugi::xml_document& dom, Codificacion leida) {
+FormatoSalida FormatoSegunDeclaracion(const Prologo& prologo, Codificacion leida) {
     const bool leidoUtf16 = leida == Codificacion::Utf16LE || leida == Codificacion::Utf16BE;
-    const auto utf16 = [&] {
-        return FormatoSalida{leida == Codificacion::Utf16BE ? CodificacionSalida::Utf16BE
-                                                            : CodificacionSalida::Utf16LE,
-                             true};
-    };
-    for (pugi::xml_node n = dom.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_declaration) continue;
-        const pugi::xml_attribute a = n.attribute("encoding");
-        if (!a) return leidoUtf16 ? utf16() : FormatoSalida{};
-        const std::string cod = EnMinusculas(a.value());
-        if (cod == "utf-8" || cod == "utf8") return {};
-        if (cod == "utf-16" || cod == "utf16" || cod == "ucs-2" || cod == "iso-10646-ucs-2") return utf16();
-        if (cod == "utf-16le") return {CodificacionSalida::Utf16LE, false};
-        if (cod == "utf-16be") return {CodificacionSalida::Utf16BE, false};
-        if (cod == "iso-8859-1" || cod == "iso8859-1" || cod == "iso_8859-1" || cod == "latin1" ||
-            cod == "latin-1" || cod == "l1")
-            return {CodificacionSalida::Latin1, false};
-        if (cod == "windows-1252" || cod == "cp1252" || cod == "cp-1252" || cod == "x-cp1252")
-            return {CodificacionSalida::Windows1252, false};
-        if (cod == "us-ascii" || cod == "ascii") return {CodificacionSalida::Ascii, false};
-        throw core::ErrorEjecucion("El documento declara la codificaci\xF3n '" + Utf8AAnsi(a.value()) +
-                                   "', que no se puede escribir. Codificaciones admitidas: "
-                                   "UTF-8, UTF-16, ISO-8859-1 y Windows-1252.");
-    }
-    return {};
+    const FormatoSalida utf16{leida == Codificacion::Utf16BE ? Codificacion::Utf16BE : Codificacion::Utf16LE, true};
+    if (!prologo.declaracion || prologo.encoding.empty()) return leidoUtf16 ? utf16 : FormatoSalida{};
+    const auto c = CodificacionPorNombre(prologo.encoding);
+    if (!c)
+        throw core::ErrorEjecucion("El documento declara la codificaci\xF3n '" + Utf8AAnsi(prologo.encoding) +
+                                   "', que no se puede escribir. Codificaciones admitidas: " +
+                                   kCodificacionesAdmitidas + ".");
+    if (*c == Codificacion::Utf16) return utf16;
+    return FormatoSalida{*c, false};
 }
 
 EscritorXML::EscritorXML(std::filesystem::path destino, FormatoSalida formato)
@@ -168,54 +125,23 @@ void EscritorXML::CodigoPunto(char32_t cp, Modo modo) {
             cp = '?';
     }
     switch (formato_.codificacion) {
-        case CodificacionSalida::Utf8:
-            if (cp < 0x80) {
-                p[0] = static_cast<char>(cp);
-                pos_ += 1;
-            } else if (cp < 0x800) {
-                p[0] = static_cast<char>(0xC0 | (cp >> 6));
-                p[1] = static_cast<char>(0x80 | (cp & 0x3F));
-                pos_ += 2;
-            } else if (cp < 0x10000) {
-                p[0] = static_cast<char>(0xE0 | (cp >> 12));
-                p[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                p[2] = static_cast<char>(0x80 | (cp & 0x3F));
-                pos_ += 3;
-            } else {
-                p[0] = static_cast<char>(0xF0 | (cp >> 18));
-                p[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                p[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                p[3] = static_cast<char>(0x80 | (cp & 0x3F));
-                pos_ += 4;
-            }
+        case Codificacion::Utf8:
+            pos_ += static_cast<std::size_t>(EscribirUtf8(cp, p));
             return;
-        case CodificacionSalida::Utf16LE:
-        case CodificacionSalida::Utf16BE: {
-            const bool le = formato_.codificacion == CodificacionSalida::Utf16LE;
-            const auto unidad = [&](char32_t u) {
-                char* q = buffer_.data() + pos_;
-                q[le ? 0 : 1] = static_cast<char>(u & 0xFF);
-                q[le ? 1 : 0] = static_cast<char>((u >> 8) & 0xFF);
-                pos_ += 2;
-            };
-            if (cp < 0x10000) {
-                unidad(cp);
-            } else {
-                const char32_t v = cp - 0x10000;
-                unidad(0xD800 | (v >> 10));
-                unidad(0xDC00 | (v & 0x3FF));
-            }
+        case Codificacion::Utf16:
+        case Codificacion::Utf16LE:
+        case Codificacion::Utf16BE:
+            pos_ += static_cast<std::size_t>(EscribirUtf16(cp, formato_.codificacion == Codificacion::Utf16BE, p));
             return;
-        }
-        case CodificacionSalida::Latin1:
-        case CodificacionSalida::Windows1252:
-        case CodificacionSalida::Ascii: {
+        case Codificacion::Latin1:
+        case Codificacion::Windows1252:
+        case Codificacion::Ascii: {
             int byte = -1;
             if (cp < 0x80) {
                 byte = static_cast<int>(cp);
-            } else if (formato_.codificacion == CodificacionSalida::Latin1) {
+            } else if (formato_.codificacion == Codificacion::Latin1) {
                 if (cp < 0x100) byte = static_cast<int>(cp);
-            } else if (formato_.codificacion == CodificacionSalida::Windows1252) {
+            } else if (formato_.codificacion == Codificacion::Windows1252) {
                 // The five bytes Windows-1252 leaves undefined are not written as bytes.
                 if (cp < 0x80 || cp > 0x9F) byte = CodigoAAnsi(cp);
             }
@@ -234,8 +160,8 @@ void EscritorXML::CodigoPunto(char32_t cp, Modo modo) {
 }
 
 void EscritorXML::Crudo(std::string_view ascii) {
-    if (formato_.codificacion == CodificacionSalida::Utf16LE ||
-        formato_.codificacion == CodificacionSalida::Utf16BE) {
+    if (formato_.codificacion == Codificacion::Utf16 || formato_.codificacion == Codificacion::Utf16LE ||
+        formato_.codificacion == Codificacion::Utf16BE) {
         for (char c : ascii) CodigoPunto(static_cast<unsigned char>(c), kCrudo);
         return;
     }
@@ -270,7 +196,13 @@ void EscritorXML::Ansi(std::string_view s, Modo modo) {
 
 void EscritorXML::Utf8(std::string_view s, Modo modo) {
     std::size_t i = 0;
-    while (i < s.size()) CodigoPunto(SiguienteUtf8(s, i), modo);
+    char32_t cp = 0;
+    while (i < s.size()) {
+        if (!LeerUtf8(s, i, cp))
+            throw core::ErrorEjecucion("No se puede escribir el archivo '" + RutaAnsi(destino_) +
+                                       "': un texto no es UTF-8 v\xE1lido.");
+        CodigoPunto(cp, modo);
+    }
 }
 
 void EscritorXML::Sangrar(std::size_t nivel) {
@@ -282,41 +214,32 @@ void EscritorXML::Sangrar(std::size_t nivel) {
     Crudo(std::string_view(tabs).substr(0, nivel));
 }
 
-void EscritorXML::NodosPrevios(const pugi::xml_document& dom) {
-    for (pugi::xml_node n = dom.first_child(); n; n = n.next_sibling()) {
-        switch (n.type()) {
-            case pugi::node_declaration:
-                Crudo("<?xml");
-                for (pugi::xml_attribute a : n.attributes()) {
-                    Crudo(" ");
-                    Utf8(a.name(), kCrudo);
-                    Crudo("=\"");
-                    Utf8(a.value(), kAtributo);
-                    Crudo("\"");
-                }
-                Crudo("?>\n");
-                break;
-            case pugi::node_comment:
-                Crudo("<!--");
-                Utf8(n.value(), kCrudo);
-                Crudo("-->\n");
-                break;
-            case pugi::node_pi:
-                Crudo("<?");
-                Utf8(n.name(), kCrudo);
-                if (*n.value()) {
-                    Crudo(" ");
-                    Utf8(n.value(), kCrudo);
-                }
-                Crudo("?>\n");
-                break;
-            case pugi::node_doctype:
-                Crudo("<!DOCTYPE ");
-                Utf8(n.value(), kCrudo);
-                Crudo(">\n");
-                break;
-            default:
-                break;
+void EscritorXML::NodosPrevios(const Prologo& prologo) {
+    if (prologo.declaracion) {
+        Crudo("<?xml version=\"");
+        Utf8(prologo.version, kCrudo);
+        Crudo("\"");
+        if (!prologo.encoding.empty()) {
+            Crudo(" encoding=\"");
+            Utf8(prologo.encoding, kCrudo);
+            Crudo("\"");
+        }
+        if (prologo.standalone >= 0) Crudo(prologo.standalone ? " standalone=\"yes\"" : " standalone=\"no\"");
+        Crudo("?>\n");
+    }
+    for (const NodoPrologo& n : prologo.nodos) {
+        if (n.tipo == NodoPrologo::Tipo::Comentario) {
+            Crudo("<!--");
+            Utf8(n.texto, kCrudo);
+            Crudo("-->\n");
+        } else {
+            Crudo("<?");
+            Utf8(n.destino, kCrudo);
+            if (!n.texto.empty()) {
+                Crudo(" ");
+                Utf8(n.texto, kCrudo);
+            }
+            Crudo("?>\n");
         }
     }
 }

@@ -15,25 +15,22 @@
 #include <string_view>
 #include <vector>
 
-#include <pugixml.hpp>
-
+#include "exchange/ansi.h"
 #include "exchange/documento.h"
 
 namespace exchange {
 
-enum class CodificacionSalida { Utf8, Utf16LE, Utf16BE, Latin1, Windows1252, Ascii };
-
 struct FormatoSalida {
-    CodificacionSalida codificacion = CodificacionSalida::Utf8;
+    Codificacion codificacion = Codificacion::Utf8;  // never Codificacion::Utf16
     bool marcaOrden = false;   // byte-order mark at the start (UTF-16)
 };
 
-// The output encoding that the XML declaration of `dom` asks for: its
-// `encoding` (UTF-8, UTF-16, ISO-8859-1, Windows-1252, US-ASCII and their
-// usual aliases); a declaration without it means UTF-8 (UTF-16 when the file
-// was read as UTF-16); no declaration means UTF-8. An encoding it cannot write
-// throws core::ErrorEjecucion with a Spanish message.
-FormatoSalida FormatoSegunDeclaracion(const pugi::xml_document& dom, Codificacion leida);
+// The output encoding that the XML declaration of the chosen document asks
+// for: its `encoding` (a name of the table of encodings); a declaration
+// without it, or none, means UTF-8, or UTF-16 when the file was read as
+// UTF-16. An encoding it cannot write throws core::ErrorEjecucion with a
+// Spanish message.
+FormatoSalida FormatoSegunDeclaracion(const Prologo& prologo, Codificacion leida);
 
 class EscritorXML {
 public:
@@ -44,9 +41,11 @@ public:
     EscritorXML& operator=(const EscritorXML&) = delete;
     ~EscritorXML();
 
-    // Every top-level node of `dom` that is not an element (declaration,
-    // comments, processing instructions, document type), in document order.
-    void NodosPrevios(const pugi::xml_document& dom);
+    // The prolog of the chosen document as the parser reported it: its XML
+    // declaration, then every comment and processing instruction outside its
+    // root, in document order. A document type declaration is not written:
+    // it described the old root, and nothing external is to be referred to.
+    void NodosPrevios(const Prologo& prologo);
 
     // Element names are ASCII. Attribute values and text are Windows-1252
     // unless the method says UTF-8. Attributes go right after Abrir.

@@ -51,12 +51,6 @@ std::string PrimerosCaracteres(const std::string& utf8, int n) {
     return utf8.substr(0, i);
 }
 
-bool SoloEspacios(const char* s) {
-    for (; *s; ++s)
-        if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
-    return true;
-}
-
 // The nine tables, in the order the run opens them.
 constexpr const char* kTablas[] = {"SOLUC", "GRUPOST", "CURSOST", "PROFT", "AULAT",
                                    "ASIGNOMT", "ASIGNOMT2", "DIASHORAST", "ASIGT"};
@@ -79,21 +73,17 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op) {
     }
 
     // The chosen document gives its prolog and the academic year.
+    // It is read in one pass; none of its blocks is kept.
     exchange::Documento doc;
-    const exchange::ResultadoCarga carga = doc.Cargar(documento);
+    const exchange::ResultadoCarga carga = doc.Cargar(documento, {});
+    if (!carga && carga.noEsIntercambio) throw Detencion{carga.mensaje};
     if (!carga) throw core::ErrorEjecucion(carga.mensaje);
-    pugi::xml_node primero;
-    const pugi::xml_node bloque = doc.Dom().child("SERVICIO").child("BLOQUE_DATOS");
-    for (pugi::xml_node n = bloque.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_pcdata && SoloEspacios(n.value())) continue;
-        primero = n;
-        break;
-    }
+    const std::optional<std::string>& primero = doc.PrimerHijoDeDatos();
     if (!primero)
         throw Detencion{"El documento '" + RutaAnsi(documento) +
                         "' no contiene datos en /SERVICIO/BLOQUE_DATOS: no se puede leer el a\xF1o "
                         "acad\xE9mico. Elija un documento XML de VELDRA."};
-    const std::string anno = PrimerosCaracteres(exchange::TextoDeNodo(primero), 4);
+    const std::string anno = PrimerosCaracteres(*primero, 4);
 
     const auto periodos = tablas::BuscarArchivo(carpeta, "PERIODOS.DBF");
     if (!periodos) throw Detencion{core::mensajes::kFaltaPeriodos};
@@ -111,9 +101,8 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op) {
     // The output, beside the chosen document.
     fs::path salida = documento.parent_path() / "ResultadoMiran";
     salida += documento.filename();
-    exchange::EscritorXML w(salida, exchange::FormatoSegunDeclaracion(doc.Dom(), doc.CodificacionLeida()));
-    w.NodosPrevios(doc.Dom());
-    doc.Dom().reset();
+    exchange::EscritorXML w(salida, exchange::FormatoSegunDeclaracion(doc.PrologoLeido(), doc.CodificacionLeida()));
+    w.NodosPrevios(doc.PrologoLeido());
 
     const core::RelojSistema relojSistema;
     const core::FormatoFechaEspanol formatoEspanol;

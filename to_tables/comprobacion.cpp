@@ -328,11 +328,6 @@ Comprobacion ComprobarDocumento(const fs::path& documento, const OpcionesComprob
             c.problemas.push_back(std::move(p));
             return c;
         }
-        if (!doc.Dom().child("SERVICIO").child("BLOQUE_DATOS")) {
-            rv.Error("", 0, "El documento " + Citar(RutaAnsi(documento.filename())) +
-                                " no es un documento de intercambio de Veldra: le falta /SERVICIO/BLOQUE_DATOS.");
-            return c;
-        }
         Materias(doc, rv);
         Actividades(doc, rv);
         Empleados(doc, rv);

@@ -10,7 +10,7 @@ DatosMarcos LeerMarcos(const std::filesystem::path& documento) {
     DatosMarcos datos;
     try {
         exchange::Documento doc;
-        if (!doc.Cargar(documento)) return datos;
+        if (!doc.Cargar(documento, {"JORNADAS_ESCOLARES", "TRAMOS_HORARIOS"})) return datos;
         datos.cargado = true;
         using exchange::LeerDatoSinRecortar;
         for (const auto& r : exchange::LeerBloque(doc, "JORNADAS_ESCOLARES"))

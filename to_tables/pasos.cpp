@@ -46,8 +46,7 @@ std::string Almacenado(std::string_view valor, int ancho) {
 }
 
 bool MenosDeDosDatos(const exchange::Registro& registro) {
-    const pugi::xml_node primero = registro.Nodo().child("dato");
-    return !primero || !primero.next_sibling("dato");
+    return exchange::ContarDatos(registro) < 2;
 }
 
 }  // namespace detalle

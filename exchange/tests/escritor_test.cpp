@@ -13,7 +13,7 @@
 #include "core/errores.h"
 
 namespace fs = std::filesystem;
-using exchange::CodificacionSalida;
+using exchange::Codificacion;
 using exchange::EscritorXML;
 using exchange::FormatoSalida;
 
@@ -162,20 +162,20 @@ TEST(EscritorXML, TextAndElementsMixTheSameWayThroughEveryCall) {
 TEST(EscritorXML, TheKeptDeclarationGovernsTheEncoding) {
     struct Caso {
         const char* declaracion;   // empty: no declaration
-        CodificacionSalida esperada;
+        Codificacion esperada;
         const char* comienzo;      // the first bytes of the output
         const char* contiene;      // bytes that show the encoding at work
     };
     const Caso casos[] = {
-        {"", CodificacionSalida::Utf8, "<!-- nota -->\n<?marca x?>\n", "\xC3\x91" "and"},
-        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", CodificacionSalida::Utf8,
+        {"", Codificacion::Utf8, "<!-- nota -->\n<?marca x?>\n", "\xC3\x91" "and"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", Codificacion::Utf8,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- nota -->\n", "\xE2\x82\xAC"},
-        {"<?xml version=\"1.0\"?>", CodificacionSalida::Utf8, "<?xml version=\"1.0\"?>\n", "\xC5\x93"},
-        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>", CodificacionSalida::Latin1,
+        {"<?xml version=\"1.0\"?>", Codificacion::Utf8, "<?xml version=\"1.0\"?>\n", "\xC5\x93"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>", Codificacion::Latin1,
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n", "\xD1" "and\xFA &#8364;&#8218;&#339;\x81"},
-        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", CodificacionSalida::Windows1252,
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", Codificacion::Windows1252,
          "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n", "\xD1" "and\xFA \x80\x82\x9C&#129;"},
-        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", CodificacionSalida::Utf16LE,
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", Codificacion::Utf16LE,
          "\xFF\xFE<\0?\0x\0m\0l\0", "\xAC\x20"},
     };
     for (const Caso& caso : casos) {
@@ -183,8 +183,9 @@ TEST(EscritorXML, TheKeptDeclarationGovernsTheEncoding) {
         Carpeta c;
         // The chosen document, in the encoding it declares.
         std::string fuente = std::string(caso.declaracion) +
+                             "\n<!DOCTYPE SERVICIO [<!ENTITY e \"x\"><!-- dentro -->]>"
                              "\n<!-- nota -->\n<?marca x?>\n<SERVICIO><BLOQUE_DATOS/></SERVICIO>\n<!-- fin -->\n";
-        const bool utf16 = caso.esperada == CodificacionSalida::Utf16LE;
+        const bool utf16 = caso.esperada == Codificacion::Utf16LE;
         if (utf16) {
             std::string u = "\xFF\xFE";
             for (char ch : fuente) u += std::string{ch, '\0'};
@@ -194,12 +195,12 @@ TEST(EscritorXML, TheKeptDeclarationGovernsTheEncoding) {
         exchange::Documento doc;
         ASSERT_TRUE(doc.Cargar(c() / "entrada.xml")) << doc.Cargar(c() / "entrada.xml").mensaje;
 
-        const FormatoSalida formato = exchange::FormatoSegunDeclaracion(doc.Dom(), doc.CodificacionLeida());
+        const FormatoSalida formato = exchange::FormatoSegunDeclaracion(doc.PrologoLeido(), doc.CodificacionLeida());
         EXPECT_EQ(formato.codificacion, caso.esperada);
         const fs::path destino = c() / "salida.xml";
         {
             EscritorXML w(destino, formato);
-            w.NodosPrevios(doc.Dom());
+            w.NodosPrevios(doc.PrologoLeido());
             DocumentoDePrueba(w);
             w.Terminar();
         }
@@ -212,6 +213,9 @@ TEST(EscritorXML, TheKeptDeclarationGovernsTheEncoding) {
             const auto nota = bytes.find("<!-- nota -->\n<?marca x?>\n<!-- fin -->\n<SERVICIO");
             EXPECT_NE(nota, std::string::npos) << bytes;
             EXPECT_EQ(bytes.find("<?xml"), *caso.declaracion ? 0u : std::string::npos);
+            // The document type described the old root: it is not written.
+            EXPECT_EQ(bytes.find("DOCTYPE"), std::string::npos);
+            EXPECT_EQ(bytes.find("dentro"), std::string::npos);
         }
         EXPECT_EQ(LeidoPorPython(destino),
                   "SERVICIO|modulo=HORARIOS|fecha=a\"b<c>&d'e|\n"
@@ -226,11 +230,12 @@ TEST(EscritorXML, TheKeptDeclarationGovernsTheEncoding) {
 
 TEST(EscritorXML, AnEncodingItCannotWriteIsRefusedWithAMessage) {
     Carpeta c;
-    Escribir(c() / "e.xml", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><SERVICIO/>");
-    pugi::xml_document dom;
-    ASSERT_TRUE(dom.load_file((c() / "e.xml").c_str(), pugi::parse_default | pugi::parse_declaration));
+    exchange::Prologo prologo;
+    prologo.declaracion = true;
+    prologo.version = "1.0";
+    prologo.encoding = "KOI8-R";
     try {
-        exchange::FormatoSegunDeclaracion(dom, exchange::Codificacion::Utf8);
+        exchange::FormatoSegunDeclaracion(prologo, exchange::Codificacion::Utf8);
         FAIL() << "accepted KOI8-R";
     } catch (const core::ErrorEjecucion& e) {
         EXPECT_NE(std::string(e.what()).find("KOI8-R"), std::string::npos);

@@ -1,5 +1,7 @@
 #include "apoyo.h"
 
+#include <expat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -37,22 +39,69 @@ core::FinEjecucion Escenario::Ejecutar(UsuarioPrueba& ui) const {
     return r.fin;
 }
 
+std::string Nodo::Atributo(const std::string& n) const {
+    for (const auto& [k, v] : atributos)
+        if (k == n) return v;
+    return {};
+}
+
+std::vector<const Nodo*> Nodo::Hijos(const std::string& n) const {
+    std::vector<const Nodo*> r;
+    for (const Nodo& h : hijos)
+        if (h.nombre == n) r.push_back(&h);
+    return r;
+}
+
+std::optional<Nodo> LeerArbol(const fs::path& archivo) {
+    struct Estado {
+        Nodo raiz;
+        std::vector<Nodo*> pila;
+    } e;
+    XML_Parser p = XML_ParserCreate(nullptr);
+    XML_SetUserData(p, &e);
+    XML_SetElementHandler(
+        p,
+        [](void* u, const XML_Char* nombre, const XML_Char** atributos) {
+            auto& e = *static_cast<Estado*>(u);
+            Nodo* n = &e.raiz;
+            if (!e.pila.empty()) {
+                e.pila.back()->hijos.emplace_back();
+                n = &e.pila.back()->hijos.back();
+            }
+            n->nombre = nombre;
+            for (const XML_Char** a = atributos; *a; a += 2) n->atributos.emplace_back(a[0], a[1]);
+            e.pila.push_back(n);
+        },
+        [](void* u, const XML_Char*) { static_cast<Estado*>(u)->pila.pop_back(); });
+    XML_SetCharacterDataHandler(p, [](void* u, const XML_Char* s, int n) {
+        auto& e = *static_cast<Estado*>(u);
+        if (!e.pila.empty()) e.pila.back()->texto.append(s, static_cast<std::size_t>(n));
+    });
+    const std::string bytes = LeerArchivo(archivo);
+    const bool bien = XML_Parse(p, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) != XML_STATUS_ERROR;
+    XML_ParserFree(p);
+    if (!bien) return std::nullopt;
+    return std::move(e.raiz);
+}
+
 std::string Registros(const fs::path& salida) {
-    pugi::xml_document doc;
-    if (!doc.load_file(salida.c_str())) return "(no se pudo leer " + salida.string() + ")";
+    const auto raiz = LeerArbol(salida);
+    if (!raiz) return "(no se pudo leer " + salida.string() + ")";
+    const Nodo* grupo = raiz->Buscar([](const Nodo& n) {
+        return n.nombre == "grupo_datos" && n.Atributo("seq") == "HORARIOS_REGULARES";
+    });
+    if (!grupo) return "(sin HORARIOS_REGULARES)";
     std::string r;
-    const pugi::xml_node grupo =
-        doc.select_node("/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq='HORARIOS_REGULARES']").node();
-    for (pugi::xml_node prof : grupo.children()) {
-        r += std::string(prof.attribute("seq").value()) + " " + prof.attribute("registros").value() + ":";
-        for (pugi::xml_node d : prof.children("dato")) r += std::string(" ") + d.text().get();
+    for (const Nodo& prof : grupo->hijos) {
+        r += prof.Atributo("seq") + " " + prof.Atributo("registros") + ":";
+        for (const Nodo* d : prof.Hijos("dato")) r += " " + d->texto;
         r += "\n";
-        for (pugi::xml_node act : prof.children("grupo_datos")) {
-            r += std::string("  ") + act.attribute("seq").value() + ":";
+        for (const Nodo* act : prof.Hijos("grupo_datos")) {
+            r += "  " + act->Atributo("seq") + ":";
             const char* sep = " ";
-            for (pugi::xml_node d : act.children("dato")) {
+            for (const Nodo* d : act->Hijos("dato")) {
                 r += sep;
-                r += d.text().get();
+                r += d->texto;
                 sep = "|";
             }
             r += "\n";

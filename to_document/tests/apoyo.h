@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "core/resultado.h"
 #include "pruebas/apoyo.h"
 #include "core/reloj.h"
@@ -74,6 +72,27 @@ private:
     fs::path raiz_;
 };
 
+
+// An XML file as a tree, read by the parser alone (no rule of the reader):
+// elements with their attributes, their own text and their child elements.
+struct Nodo {
+    std::string nombre;
+    std::vector<std::pair<std::string, std::string>> atributos;
+    std::string texto;  // UTF-8, every text directly in the element
+    std::vector<Nodo> hijos;
+    std::string Atributo(const std::string& nombre) const;
+    std::vector<const Nodo*> Hijos(const std::string& nombre) const;
+    // The first element, in document order, that `cumple` accepts.
+    template <class F>
+    const Nodo* Buscar(F cumple) const {
+        if (cumple(*this)) return this;
+        for (const Nodo& h : hijos)
+            if (const Nodo* n = h.Buscar(cumple)) return n;
+        return nullptr;
+    }
+};
+// The root element; none when the file is not well-formed XML.
+std::optional<Nodo> LeerArbol(const fs::path& archivo);
 
 // The written records, one line per teacher ("seq registros: X_EMPLEADO F_TOMAPOS")
 // and one per activity ("  seq: v1|v2|...|v11"), in UTF-8.

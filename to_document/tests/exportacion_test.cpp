@@ -193,9 +193,11 @@ TEST(BImportarClick, AcademicYearIsTheFirstFourCharactersOfTheFirstChild) {
         e.Documento(std::string("<SERVICIO><BLOQUE_DATOS>") + bloque + "</BLOQUE_DATOS></SERVICIO>");
         UsuarioPrueba ui;
         ASSERT_EQ(e.Ejecutar(ui), FinEjecucion::Finalizado);
-        pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file(e.Salida().c_str()));
-        EXPECT_EQ(std::string(doc.select_node("//dato[@nombre_dato='C_ANNO']").node().text().get()), anno);
+        const auto raiz = prueba::LeerArbol(e.Salida());
+        ASSERT_TRUE(raiz);
+        const prueba::Nodo* c = raiz->Buscar([](const prueba::Nodo& n) { return n.Atributo("nombre_dato") == "C_ANNO"; });
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->texto, anno);
         // No declaration in the chosen document: none in the output, UTF-8.
         EXPECT_EQ(prueba::LeerArchivo(e.Salida()).rfind("<SERVICIO ", 0), 0u);
     }
