@@ -1,0 +1,67 @@
+// transmirantelveldra.exe: the desktop program for Windows.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "ventana/configuracion.h"
+#include "win/componentes.h"
+#include "win/identificadores.h"
+#include "win/mform.h"
+#include "win/plantillas.h"
+#include "win/texto.h"
+
+namespace {
+
+// The command line without the program, as Windows-1252 text.
+std::vector<std::string> Argumentos() {
+    std::vector<std::string> r;
+    int n = 0;
+    if (LPWSTR* lista = CommandLineToArgvW(GetCommandLineW(), &n)) {
+        for (int i = 1; i < n; ++i) r.push_back(win::Ansi(lista[i]));
+        LocalFree(lista);
+    }
+    return r;
+}
+
+std::wstring Variable(const wchar_t* nombre) {
+    const DWORD n = GetEnvironmentVariableW(nombre, nullptr, 0);
+    if (n == 0) return {};
+    std::wstring v(n, L'\0');
+    const DWORD escritos = GetEnvironmentVariableW(nombre, v.data(), n);
+    v.resize(escritos < n ? escritos : 0);
+    return v;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instancia, HINSTANCE, LPSTR, int) {
+    win::ActivarDpiPorMonitor();
+    win::InterfazEnEspanol();
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    int codigo = 1;
+    try {
+        win::RegistrarPanel(instancia);
+        win::TMForm::Registrar(instancia);
+        win::TPlantillas::Registrar(instancia);
+        // Tests under Wine check the child window through the window APIs.
+        const win::Hospedaje hospedaje =
+            Variable(L"TMV_HOSPEDAJE") == L"hijo" ? win::Hospedaje::Hijo : win::Hospedaje::Automatico;
+        win::TMForm MForm(ventana::ConfiguracionPredeterminada(Argumentos()), instancia, hospedaje);
+        codigo = MForm.Ejecutar();
+    } catch (const std::exception& e) {
+        MessageBoxW(nullptr, win::TextoParaMostrar(e.what()).c_str(), win::kTituloAplicacion, MB_OK | MB_ICONERROR);
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return codigo;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// TMForm: the main window as a Windows window. It shows what
+// ventana::VentanaPrincipal decides and passes its events on; in hosted mode
+// it sits inside the host's window (a borderless child at the host's client
+// origin) or, where the system does not paint a child of another program's
+// window (Wine), as a borderless window owned by the host and kept over the
+// host's client area.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <vector>
+
+#include "ventana/ventana_principal.h"
+#include "win/componentes.h"
+
+namespace win {
+
+// How hosted mode embeds the window.
+enum class Hospedaje {
+    Automatico,   // a child of the host; an owned window over it under Wine
+    Hijo,         // always a child (tests force it under Wine)
+};
+
+// True when the program runs under Wine (ntdll exports wine_get_version).
+bool BajoWine();
+
+class TMForm : public ventana::Vista {
+public:
+    TMForm(ventana::ConfiguracionVentana config, HINSTANCE instancia, Hospedaje hospedaje);
+    ~TMForm() override;
+    TMForm(const TMForm&) = delete;
+    TMForm& operator=(const TMForm&) = delete;
+
+    static void Registrar(HINSTANCE instancia);
+
+    // Creates and shows the window and runs the message loop until it closes.
+    int Ejecutar();
+
+    HWND Ventana() const { return ventana_; }
+
+    // ventana::Vista
+    void Incrustar(std::uint32_t manejador) override;
+    void HabilitarConversiones(bool habilitadas) override;
+    void Cerrar() override;
+
+private:
+    static LRESULT CALLBACK Procedimiento(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Mensaje(UINT msg, WPARAM wp, LPARAM lp);
+    void Crear();
+    void Colocar(UINT dpi);
+    void SeguirAnfitrion();
+    template <typename F>
+    void Manejar(F&& f);
+
+    ventana::VentanaPrincipal logica_;
+    HINSTANCE instancia_;
+    Hospedaje hospedaje_;
+    HWND ventana_ = nullptr;
+    HWND anfitrion_ = nullptr;   // the host window, when embedded
+    bool sobreAnfitrion_ = false;   // an owned window kept over the host (Wine)
+    bool mostrada_ = false;
+    bool cerrada_ = false;
+    std::vector<Colocado> colocados_;
+    std::vector<HFONT> fuentes_;
+    UINT dpi_ = 96;
+
+    HWND Draw3D1_ = nullptr, Draw3D2_ = nullptr, Draw3D3_ = nullptr;
+    HWND Label1_ = nullptr, Label3_ = nullptr, Label4_ = nullptr;
+    HWND BExportar_ = nullptr, BImportar_ = nullptr, BClose_ = nullptr, Button1_ = nullptr;
+};
+
+}  // namespace win

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs a Windows test program under Wine on a private X display:
+#   con_pantalla.sh PREFIX PROGRAM.exe [ARGUMENTS...]
+# Starts its own Xvfb, creates the Wine prefix PREFIX on first use (quietly,
+# without a browser or .NET download), turns Linux paths among the arguments
+# into Windows ones (Z:\...), and afterwards waits for the prefix's Wine
+# server to end and stops the display. Exit status 77 (skipped) when Xvfb or
+# Wine is missing. TMV_DECORADO=1 lets Wine draw the window frames itself
+# (pictures on a display without a window manager).
+set -uo pipefail
+prefijo=$1
+shift
+
+command -v Xvfb >/dev/null || { echo "Falta Xvfb: prueba omitida"; exit 77; }
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine) || { echo "Falta Wine: prueba omitida"; exit 77; }
+servidor=/usr/lib/wine/wineserver64
+[ -x "$servidor" ] || servidor=$(command -v wineserver64 || command -v wineserver) || servidor=wineserver
+
+export WINEPREFIX=$prefijo WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset WAYLAND_DISPLAY
+
+temporal=$(mktemp -d)
+xvfb=""
+terminar() {
+  # The prefix's processes end with its server; then the display goes.
+  timeout 60 "$servidor" -w 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$temporal"
+}
+trap terminar EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$temporal/pantalla" 2>"$temporal/xvfb.log" &
+xvfb=$!
+for _ in $(seq 200); do
+  [ -s "$temporal/pantalla" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.05
+done
+pantalla=$(head -n 1 "$temporal/pantalla" 2>/dev/null)
+[ -n "$pantalla" ] || { echo "Xvfb no arranco:"; cat "$temporal/xvfb.log"; exit 1; }
+export DISPLAY=:$pantalla
+
+if [ ! -f "$prefijo/system.reg" ]; then
+  mkdir -p "$(dirname "$prefijo")"
+  exec 9>"$prefijo.lock"
+  flock 9
+  if [ ! -f "$prefijo/system.reg" ]; then
+    timeout --kill-after=10 300 "$wine" wineboot --init >/dev/null 2>&1
+    timeout 60 "$servidor" -w 2>/dev/null || true
+  fi
+  flock -u 9
+  exec 9>&-
+fi
+if [ "${TMV_DECORADO:-0}" = 1 ]; then
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+fi
+
+argumentos=()
+for a in "$@"; do
+  if [[ $a == /* ]]; then a="Z:${a//\//\\}"; fi
+  argumentos+=("$a")
+done
+timeout --kill-after=10 "${TMV_WINE_TIEMPO:-280}" "$wine" "${argumentos[@]}"
