@@ -1,4 +1,5 @@
 // Time slots and timetable frames: DIASHORAST, DIASHORAST2 and PERIODOS.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,8 @@ using namespace exchange;
 namespace {
 
 // Minutes after midnight as hh:mm (hours rounded down).
-std::string FormatoHora(int minutos) {
-    int h = minutos / 60, m = minutos % 60;
+std::string FormatoHora(std::int64_t minutos) {
+    std::int64_t h = minutos / 60, m = minutos % 60;
     if (m < 0) { m += 60; h -= 1; }
     std::string hh = std::to_string(h), mm = std::to_string(m);
     if (hh.size() < 2) hh = "0" + hh;
@@ -42,7 +43,8 @@ std::string MarcosElegidos(Contexto& ctx, const std::vector<Registro>& jornadas)
 
 struct Tramo {
     std::string codigo, etiqueta, marco, desde, hasta;
-    int duracion = 0;
+    std::int64_t inicio = 0;    // minutes; exact for any whole number of the document
+    std::int64_t duracion = 0;
     bool primerMarco = false;
 };
 
@@ -53,7 +55,6 @@ void TransformarTramos(Contexto& ctx) {
     tablas::Tabla tramos = detalle::CrearYAbrir(ctx, esqTramos);
     tablas::Tabla::Crear(ctx.carpeta, tablas::esquemas::DIASHORAST2(), ctx.reloj);
     tablas::Tabla::Crear(ctx.carpeta, tablas::esquemas::PERIODOS(), ctx.reloj);
-    const int anchoDesde = detalle::Ancho(esqTramos, "HORADESDE");
 
     const auto jornadas = LeerBloque(ctx.documento, "JORNADAS_ESCOLARES");
     const std::string elegidos = MarcosElegidos(ctx, jornadas);
@@ -80,7 +81,8 @@ void TransformarTramos(Contexto& ctx) {
         t.etiqueta = LeerDato(r, 1);
         const int inicio = Minutos(LeerDato(r, 2));
         const int fin = Minutos(LeerDato(r, 3));
-        t.duracion = fin - inicio;
+        t.inicio = inicio;
+        t.duracion = std::int64_t(fin) - inicio;
         t.desde = FormatoHora(inicio);
         t.hasta = FormatoHora(fin);
         t.primerMarco = (t.marco == marco1);
@@ -88,20 +90,18 @@ void TransformarTramos(Contexto& ctx) {
     }
 
     // Frame ranks: the frame whose first slot of day 1 (DIHO 11) starts
-    // earlier is 0; on equal starts the first code. The start is read back
-    // from the stored hh:mm.
-    auto inicioDia1 = [&](bool primero) {
-        for (const Tramo& t : elegidosTramos) {
-            if (t.primerMarco != primero) continue;
-            const std::string desde = detalle::Almacenado(t.desde, anchoDesde);
-            return core::ConvertirEntero(desde.substr(0, 2)) * 60 +
-                   core::ConvertirEntero(desde.size() > 3 ? desde.substr(3, 2) : std::string());
-        }
+    // earlier is 0; on equal starts the first code. The start is the exact
+    // one, which is what the stored hh:mm reads back as wherever that text
+    // can be read back (hours of one or two digits), so that no start time
+    // past 99:59 or far before midnight stops the run.
+    auto inicioDia1 = [&](bool primero) -> std::int64_t {
+        for (const Tramo& t : elegidosTramos)
+            if (t.primerMarco == primero) return t.inicio;
         return primero ? 0 : 1440;
     };
-    const int inicio1 = marco1.empty() ? 0 : inicioDia1(true);
+    const std::int64_t inicio1 = marco1.empty() ? 0 : inicioDia1(true);
     // A second code equal to the first finds the first frame's row.
-    const int inicio2 = marco2.empty() ? 1440 : (marco2 == marco1 ? inicio1 : inicioDia1(false));
+    const std::int64_t inicio2 = marco2.empty() ? 1440 : (marco2 == marco1 ? inicio1 : inicioDia1(false));
     const int rango1 = inicio1 <= inicio2 ? 0 : 1;
     const int rango2 = 1 - rango1;
 

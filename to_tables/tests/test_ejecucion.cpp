@@ -110,6 +110,62 @@ TEST_F(Ejecucion, DocumentoDanado) {
     EXPECT_EQ(Contenido(trabajo), antes);
 }
 
+// A document that is not well-formed XML, or not an exchange document, stops
+// the run before anything changes: the working folder stays byte for byte.
+TEST_F(Ejecucion, DocumentoNoValidoNoCambiaNada) {
+    CarpetaConTablasViejas();
+    const auto antes = Contenido(trabajo);
+    const std::string bien = Completo().Texto();
+    // The document with `viejo` replaced by `nuevo` (its first occurrence).
+    auto con = [&](const std::string& viejo, const std::string& nuevo) {
+        std::string t = bien;
+        t.replace(t.find(viejo), viejo.size(), nuevo);
+        return t;
+    };
+    struct Caso {
+        std::string nombre, bytes, motivo;
+    };
+    const std::vector<Caso> casos = {
+        {"byte no valido", con("Guardia", "Berm\xFA" "dez"), "bytes no v\xE1lidos en la codificaci\xF3n UTF-8"},
+        {"caracter nulo", con("E1", "510&#x0;01"), "referencia a un car\xE1" "cter que XML no admite"},
+        {"control", con("Guardia", "a\x02"), "car\xE1" "cter de control"},
+        {"dos raices", bien + "<SERVICIO/>", "contenido despu\xE9s del elemento ra\xEDz"},
+        {"texto tras la raiz", bien + "fin", "contenido despu\xE9s del elemento ra\xEDz"},
+        {"menor en atributo", con("seq=\"MATERIAS\"", "seq=\"MAT<\""), "car\xE1" "cter '<' donde no se admite"},
+        {"atributo repetido", con("seq=\"MATERIAS\"", "seq=\"MATERIAS\" seq=\"X\""), "atributo repetido"},
+        {"segunda declaracion", con("<SERVICIO>", "<?xml version=\"1.0\"?><SERVICIO>"), "declaraci\xF3n XML"},
+        {"declaracion sin version", con("version=\"1.0\" ", ""), "declaraci\xF3n XML mal formada"},
+        {"comentario con guiones", con("<SERVICIO>", "<SERVICIO><!-- a -- b -->"), "'--'"},
+        {"entidad no declarada", con("Guardia", "&nm;"), "entidad no declarada '&nm;'"},
+        {"entidad externa",
+         [&] {
+             std::string t = con("Guardia", "&ex;");
+             return t.replace(t.find("<SERVICIO>"), 10, "<!DOCTYPE SERVICIO [<!ENTITY ex SYSTEM \"centro.xml\">]><SERVICIO>");
+         }(),
+         "entidad externa"},
+        {"sin SERVICIO", "<OTRO><BLOQUE_DATOS/></OTRO>", "le falta /SERVICIO/BLOQUE_DATOS"},
+        {"sin BLOQUE_DATOS", "<SERVICIO><DATOS/></SERVICIO>", "le falta /SERVICIO/BLOQUE_DATOS"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        usuario.Olvidar();
+        EscribirArchivo(documento, c.bytes);
+        EXPECT_EQ(Ejecutar(documento), core::FinEjecucion::Error);
+        ASSERT_EQ(usuario.errores.size(), 1u);
+        EXPECT_NE(usuario.errores[0].find("centro.xml'"), std::string::npos) << usuario.errores[0];
+        EXPECT_NE(usuario.errores[0].find(c.motivo), std::string::npos) << usuario.errores[0];
+        EXPECT_TRUE(usuario.mensajes.empty());
+        EXPECT_EQ(Contenido(trabajo), antes);
+        SinRestos();
+    }
+    // /SERVICIO/BLOQUE_DATOS without blocks: a finished run with empty tables.
+    usuario.Olvidar();
+    EscribirArchivo(documento, "<SERVICIO><BLOQUE_DATOS/></SERVICIO>");
+    EXPECT_EQ(Ejecutar(documento), core::FinEjecucion::Finalizado);
+    EXPECT_TRUE(Tabla("PROFT").empty());
+    EXPECT_TRUE(Tabla("DIASHORAST").empty());
+}
+
 TEST_F(Ejecucion, SinCarpetaDeTrabajo) {
     fs::remove_all(trabajo);
     EXPECT_EQ(Convertir(Completo()), core::FinEjecucion::Error);

@@ -50,6 +50,32 @@ TEST_F(Tramos, UnMarcoSinDialogo) {
     EXPECT_TRUE(Tabla("DIASHORAST2").empty());
 }
 
+// Any whole number in range gives what the formulas give, cut to the field's
+// width like any text; times past 24:00 are no stop, and a frame starting
+// after 24:00 ranks second.
+TEST_F(Tramos, HorasExtremasConAritmeticaExacta) {
+    struct Caso { const char *inicio, *fin, *desde, *hasta, *minutos, *marco; };
+    const Caso casos[] = {
+        {"-2147483648", "535", "-3579139", "08:55", "21474841", "0"},
+        {"2147483647", "-2147483648", "35791394", "-3579139", "-4294967", "1"},
+        {"1500", "1560", "25:00", "26:00", "60", "1"},
+        {"7380", "7400", "123:00", "123:20", "20", "1"},
+        {"-100", "0", "-2:20", "00:00", "100", "0"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.inicio);
+        ConvertirBien(Documento()
+                          .Bloque("JORNADAS_ESCOLARES", {{"ORD", "Ordinaria", "1/9", "30/6"}})
+                          .Bloque("TRAMOS_HORARIOS", {{"T1", "1ª", c.inicio, c.fin, "ORD"}}));
+        const auto t = Tabla("DIASHORAST");
+        ASSERT_EQ(t.size(), 7u);
+        EXPECT_EQ(t[0].at("HORADESDE"), c.desde);
+        EXPECT_EQ(t[0].at("HORAHASTA"), c.hasta);
+        EXPECT_EQ(t[0].at("MINUTOS"), c.minutos);
+        EXPECT_EQ(t[0].at("MARCO"), c.marco);
+    }
+}
+
 TEST_F(Tramos, DosMarcosElegidosSeOrdenanPorSuInicio) {
     usuario.respuestasMarcos = {Eleccion("", false), Eleccion("A         B         ")};
     ConvertirBien(Documento()
