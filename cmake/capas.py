@@ -23,7 +23,7 @@ CAPAS = {
     "to_document": ["core", "exchange", "tables"],
     "ventana": ["core", "tables", "to_tables", "to_document"],
     "app": ["core", "exchange", "ventana"],
-    "win": ["core", "exchange", "ventana"],
+    "win": ["core", "exchange", "tables", "ventana"],
     "cli": ["core", "exchange", "tables", "to_tables", "to_document"],
 }
 # Folders that may use any layer (never used by one): tools, data, benchmarks,
