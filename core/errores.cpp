@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/mensajes.h"
+#include "core/sistema.h"
 
 namespace core {
 
@@ -20,7 +21,11 @@ std::string Mostrable(std::string texto) {
 }  // namespace
 
 ErrorConversion::ErrorConversion(const std::string& textoAnsi)
-    : ErrorEjecucion("'" + Mostrable(textoAnsi) + "'" + mensajes::kNoEsEnteroValido) {}
+    : ErrorEjecucion("'" + Mostrable(Recortado(textoAnsi)) + "'" + mensajes::kNoEsEnteroValido) {}
+
+ErrorConversion::ErrorConversion(const std::string& textoAnsi, const std::string& dondeAnsi)
+    : ErrorEjecucion("'" + Mostrable(Recortado(textoAnsi)) + "'" + mensajes::kNoEsEnteroValido + " (" + dondeAnsi +
+                     ")") {}
 
 int ConvertirEntero(const std::string& texto) {
     const char* p = texto.data();

@@ -13,9 +13,12 @@ public:
 };
 
 // A text that does not convert to a whole number: "'%s' no es un valor entero válido".
+// A long text is cut in the message.
 class ErrorConversion : public ErrorEjecucion {
 public:
     explicit ErrorConversion(const std::string& textoAnsi);
+    // The same, followed by where the text was read: "(tabla X, campo Y, fila N)".
+    ErrorConversion(const std::string& textoAnsi, const std::string& dondeAnsi);
 };
 
 // Converts decimal text (optional sign, digits, within 32 bits) to a whole

@@ -1,10 +1,13 @@
 #include "exchange/escritor.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <system_error>
 
 #include "core/errores.h"
+#include "core/sistema.h"
 #include "exchange/ansi.h"
 
 namespace exchange {
@@ -12,6 +15,7 @@ namespace exchange {
 namespace {
 
 constexpr std::size_t kTamanoBuffer = 1u << 20;
+const char* const kMarcaTemporal = ".tmv-";
 
 std::string RutaAnsi(const std::filesystem::path& p) {
     const auto u8 = p.u8string();
@@ -50,12 +54,24 @@ EscritorXML::EscritorXML(std::filesystem::path destino, FormatoSalida formato)
 
     std::filesystem::path carpeta = destino_.parent_path();
     if (carpeta.empty()) carpeta = ".";
+    BorrarTemporalesMuertos(carpeta);
+    // A short name, whatever the destination's length: the start of its name,
+    // this process's number (so that a later run knows when it is a dead
+    // run's leftover) and a random part.
+    const auto u8 = destino_.filename().u8string();
+    std::string base(u8.begin(), u8.end());
+    std::size_t corte = std::min<std::size_t>(base.size(), 32);
+    while (corte > 0 && corte < base.size() && (static_cast<unsigned char>(base[corte]) & 0xC0) == 0x80) --corte;
+    base.resize(corte);
     std::random_device semilla;
     std::mt19937_64 azar((static_cast<std::uint64_t>(semilla()) << 32) ^ semilla());
+    int error = 0;
     for (int intento = 0; intento < 16 && !archivo_; ++intento) {
-        char sufijo[40];
-        std::snprintf(sufijo, sizeof sufijo, ".%016llx.tmp", static_cast<unsigned long long>(azar()));
-        temporal_ = carpeta / (destino_.filename().string() + sufijo);
+        char sufijo[64];
+        std::snprintf(sufijo, sizeof sufijo, "%s%ld-%016llx.tmp", kMarcaTemporal, core::PidActual(),
+                      static_cast<unsigned long long>(azar()));
+        const std::string nombre = base + sufijo;
+        temporal_ = carpeta / std::filesystem::path(std::u8string(nombre.begin(), nombre.end()));
         std::error_code ec;
         if (std::filesystem::exists(temporal_, ec)) continue;
 #if defined(_WIN32)
@@ -63,10 +79,15 @@ EscritorXML::EscritorXML(std::filesystem::path destino, FormatoSalida formato)
 #else
         archivo_ = std::fopen(temporal_.c_str(), "wbx");
 #endif
+        if (!archivo_) error = errno;
     }
-    if (!archivo_)
-        throw core::ErrorEjecucion("No se puede crear el archivo de resultado en la carpeta '" +
-                                   RutaAnsi(carpeta) + "': compruebe que existe y que se puede escribir en ella.");
+    if (!archivo_) {
+        temporal_.clear();
+        throw core::ErrorEjecucion(
+            "No se puede crear el archivo de resultado en la carpeta '" + RutaAnsi(carpeta) + "': " +
+            (error ? core::RazonSistema(std::error_code(error, std::generic_category()), carpeta)
+                   : std::string("no se puede escribir en ella")) + ".");
+    }
     if (formato_.marcaOrden) CodigoPunto(0xFEFF, kCrudo);
 }
 
@@ -85,11 +106,40 @@ void EscritorXML::Descartar() noexcept {
     }
 }
 
+void EscritorXML::ErrorEscritura(int error) const {
+    throw core::ErrorEjecucion("No se puede escribir el archivo '" + RutaAnsi(destino_) + "': " +
+                               (error ? core::RazonSistema(std::error_code(error, std::generic_category()), destino_)
+                                      : std::string("no se pudo escribir en el disco")) + ".");
+}
+
+void BorrarTemporalesMuertos(const std::filesystem::path& carpeta) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const auto u8 = it->path().filename().u8string();
+        const std::string nombre(u8.begin(), u8.end());
+        // <start of the name>.tmv-<process>-<16 hex digits>.tmp
+        const std::size_t marca = nombre.rfind(kMarcaTemporal);
+        if (marca == std::string::npos || nombre.size() < 4 || nombre.compare(nombre.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::string resto = nombre.substr(marca + std::strlen(kMarcaTemporal),
+                                                nombre.size() - 4 - marca - std::strlen(kMarcaTemporal));
+        const std::size_t guion = resto.find('-');
+        if (guion == std::string::npos || guion == 0 || guion > 9 || resto.size() - guion - 1 != 16) continue;
+        const std::string pid = resto.substr(0, guion), azar = resto.substr(guion + 1);
+        if (pid.find_first_not_of("0123456789") != std::string::npos ||
+            azar.find_first_not_of("0123456789abcdef") != std::string::npos)
+            continue;
+        const long numero = std::stol(pid);
+        if (numero == core::PidActual() || core::ProcesoVivo(numero)) continue;
+        std::error_code e2;
+        if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+        std::filesystem::remove(it->path(), e2);
+    }
+}
+
 void EscritorXML::Vaciar() {
     if (pos_ == 0) return;
-    if (std::fwrite(buffer_.data(), 1, pos_, archivo_) != pos_)
-        throw core::ErrorEjecucion("No se puede escribir el archivo '" + RutaAnsi(destino_) +
-                                   "': el disco est\xE1 lleno o no se puede escribir en la carpeta.");
+    if (core::EscribirBytes(archivo_, buffer_.data(), pos_) != pos_) ErrorEscritura(errno);
     escritos_ += pos_;
     pos_ = 0;
 }
@@ -347,17 +397,15 @@ void EscritorXML::Terminar() {
             throw core::ErrorEjecucion("El documento de resultado qued\xF3 incompleto: falta cerrar '" +
                                        pila_.back().nombre + "'.");
         Vaciar();
-        const bool fallo = std::fflush(archivo_) != 0;
-        const bool falloCierre = std::fclose(archivo_) != 0;
+        int error = std::fflush(archivo_) != 0 ? errno : 0;
+        if (std::fclose(archivo_) != 0 && !error) error = errno ? errno : EIO;
         archivo_ = nullptr;
-        if (fallo || falloCierre)
-            throw core::ErrorEjecucion("No se puede escribir el archivo '" + RutaAnsi(destino_) +
-                                       "': el disco est\xE1 lleno o no se puede escribir en la carpeta.");
+        if (error) ErrorEscritura(error);
         std::error_code ec;
         std::filesystem::rename(temporal_, destino_, ec);
         if (ec)
-            throw core::ErrorEjecucion("No se puede reemplazar el archivo '" + RutaAnsi(destino_) +
-                                       "': est\xE1 en uso, es de solo lectura o es una carpeta.");
+            throw core::ErrorEjecucion("No se puede reemplazar el archivo '" + RutaAnsi(destino_) + "': " +
+                                       core::RazonSistema(ec, destino_) + ".");
     } catch (...) {
         Descartar();
         terminado_ = true;

@@ -7,7 +7,9 @@
 // The file is written through a buffer into a temporary file in the folder of
 // the destination and renamed over the destination by Terminar(): the
 // destination is replaced whole or left as it was. A writer destroyed
-// without Terminar() removes its temporary file.
+// without Terminar() removes its temporary file; one of a killed run is
+// removed by the next writer in that folder. The temporary name is short
+// whatever the destination's length.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +33,10 @@ struct FormatoSalida {
 // UTF-16. An encoding it cannot write throws core::ErrorEjecucion with a
 // Spanish message.
 FormatoSalida FormatoSegunDeclaracion(const Prologo& prologo, Codificacion leida);
+
+// Removes the temporary files that writers of runs no longer running left in
+// `carpeta` (a writer's own process number is in its temporary file's name).
+void BorrarTemporalesMuertos(const std::filesystem::path& carpeta);
 
 class EscritorXML {
 public:
@@ -87,6 +93,7 @@ private:
         if (pos_ + n > buffer_.size()) Vaciar();
     }
     void Vaciar();
+    [[noreturn]] void ErrorEscritura(int error) const;
     void Descartar() noexcept;
 
     std::filesystem::path destino_;

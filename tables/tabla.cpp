@@ -830,11 +830,25 @@ int Tabla::LeerEntero(int campo) const {
         auto res = std::from_chars(v.data(), v.data() + v.size(), d);
         if (res.ec != std::errc() || res.ptr != v.data() + v.size() || !std::isfinite(d) ||
             std::fabs(d) > 2147483647.0) {
-            throw core::ErrorConversion(std::string(v));
+            throw core::ErrorConversion(std::string(v), Ubicacion(campo));
         }
         return static_cast<int>(std::lround(d));
     }
-    return core::ConvertirEntero(std::string(v));
+    try {
+        return core::ConvertirEntero(std::string(v));
+    } catch (const core::ErrorConversion&) {
+        throw core::ErrorConversion(std::string(v), Ubicacion(campo));
+    }
+}
+
+std::string Tabla::Ubicacion(int campo) const {
+    if (!impl_) return {};
+    const Impl& m = *impl_;
+    std::string r = "tabla " + formato::RutaAnsi(m.archivo.filename());
+    if (campo >= 0 && campo < static_cast<int>(m.campos.size())) r += ", campo " + m.campos[campo].nombre;
+    const std::uint32_t fila = m.modo == Impl::Modo::Agregando ? m.totalFilas : m.fila;
+    r += ", fila " + std::to_string(std::uint64_t(fila) + 1);
+    return r;
 }
 
 double Tabla::LeerReal(int campo) const {

@@ -79,6 +79,9 @@ public:
     bool Abierta() const;
     const std::filesystem::path& Archivo() const;
     const std::vector<Campo>& Campos() const;
+    // "tabla SOLUC.DBF, campo DIA, fila 3": where the current row's field is,
+    // for messages (rows counted from 1 in stored order).
+    std::string Ubicacion(int campo) const;
     // Position of a field by name (exact, case-insensitive A-Z), or -1.
     int IndiceCampo(std::string_view nombre) const;
 
@@ -98,7 +101,8 @@ public:
     // either side. A blank value reads as 0 through LeerEntero and LeerReal;
     // a numeric value with decimals reads through LeerEntero rounded.
     std::string LeerTexto(std::string_view campo) const;
-    int LeerEntero(std::string_view campo) const;           // ErrorConversion when not whole
+    // Not whole: core::ErrorConversion naming the table, the field and the row.
+    int LeerEntero(std::string_view campo) const;
     double LeerReal(std::string_view campo) const;
     bool LeerLogico(std::string_view campo) const;
     // The same by field position (for inner loops).

@@ -9,10 +9,12 @@
 #include "core/claves.h"
 #include "core/errores.h"
 #include "core/mensajes.h"
+#include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "exchange/documento.h"
 #include "exchange/texto.h"
 #include "tables/archivos.h"
+#include "tables/traslado.h"
 #include "to_document/leccion.h"
 
 namespace to_document {
@@ -60,6 +62,8 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op) {
     const fs::path carpeta =
         op.carpetaTrabajo.empty() ? tablas::CarpetaTrabajoPredeterminada() : op.carpetaTrabajo;
     tablas::ComprobarCarpetaTrabajo(carpeta);
+    // Held to the end: no document-to-tables run moves the tables meanwhile.
+    const tablas::SesionCarpeta sesion(carpeta, tablas::SesionCarpeta::Uso::Lectura, op.esperaCerrojo);
 
     std::vector<Tabla> t;
     t.reserve(std::size(kTablas));
@@ -181,9 +185,8 @@ public:
     const Tramo* TramoDe(const std::string& diho, const std::string& marco) override {
         return Recordado(tramos_, core::ClaveDoble(clave_, diho, marco), [&]() -> std::optional<Tramo> {
             if (!t_.DIASHORAST.Localizar("DIHO;MARCO", {diho, marco})) return std::nullopt;
-            return Tramo{t_.DIASHORAST.LeerTexto(dDia_), t_.DIASHORAST.LeerTexto(dCodigo_),
-                         MinutosDelDia(t_.DIASHORAST.LeerTexto(dDesde_)),
-                         MinutosDelDia(t_.DIASHORAST.LeerTexto(dHasta_))};
+            return Tramo{t_.DIASHORAST.LeerTexto(dDia_), t_.DIASHORAST.LeerTexto(dCodigo_), Minutos(dDesde_),
+                         Minutos(dHasta_)};
         });
     }
     const Grupo* GrupoDe(const std::string& grupo) override {
@@ -200,6 +203,16 @@ public:
     }
 
 private:
+    // A time of the current DIASHORAST row; a bad one names its place.
+    std::string Minutos(int campo) const {
+        const std::string texto = t_.DIASHORAST.LeerTexto(campo);
+        try {
+            return MinutosDelDia(texto);
+        } catch (const core::ErrorConversion&) {
+            throw core::ErrorConversion(texto, t_.DIASHORAST.Ubicacion(campo));
+        }
+    }
+
     template <class T, class Buscar>
     static const T* Recordado(std::unordered_map<std::string, std::optional<T>>& vistos, const std::string& clave,
                               Buscar&& buscar) {
@@ -303,7 +316,7 @@ core::Resultado ConvertirTablasADocumento(const fs::path& documento, const Opcio
         return {FinEjecucion::Error, e.what()};
     } catch (const fs::filesystem_error& e) {
         return {FinEjecucion::Error,
-                "Error de archivo en '" + RutaAnsi(e.path1()) + "': " + exchange::Utf8AAnsi(e.code().message())};
+                "Error de archivo en '" + RutaAnsi(e.path1()) + "': " + core::RazonSistema(e.code(), e.path1()) + "."};
     } catch (const std::bad_alloc&) {
         return {FinEjecucion::Error, "Memoria insuficiente para terminar el proceso."};
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
 // The tables-to-document conversion: the finished timetable (SOLUC and the
 // working tables) in, an exchange document of regular timetables out.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "core/reloj.h"
 #include "core/resultado.h"
 #include "exchange/escritor.h"
+#include "tables/cerrojo.h"
 #include "tables/tabla.h"
 
 namespace to_document {
@@ -16,6 +18,8 @@ struct OpcionesExportacion {
     std::filesystem::path carpetaTrabajo;          // the working folder (C:\MTEMP)
     const core::Reloj* reloj = nullptr;            // system clock when null
     const core::FormatoFecha* formato = nullptr;   // Spanish defaults when null
+    // How long to wait for another conversion that is changing the working folder.
+    std::chrono::milliseconds esperaCerrojo = tablas::CerrojoCarpeta::kEspera;
 };
 
 // Reads the working tables and SOLUC and writes "ResultadoMiran" + the

@@ -5,6 +5,7 @@
 #include "core/mensajes.h"
 #include "core/sistema.h"
 #include "exchange/documento.h"
+#include "exchange/escritor.h"
 #include "tables/archivos.h"
 #include "to_tables/pasos.h"
 #include "tables/traslado.h"
@@ -30,6 +31,7 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
                                      opciones.esperaCerrojo, opciones.operaciones);
         for (const auto& aviso : sesion.Avisos()) ui.Mensaje(aviso);
         tablas::ComprobarTablasLibres(opciones.carpetaTrabajo);
+        exchange::BorrarTemporalesMuertos(documento.parent_path());
 
         exchange::Documento doc;
         if (auto carga = doc.Cargar(documento); !carga) return {FinEjecucion::Error, carga.mensaje};

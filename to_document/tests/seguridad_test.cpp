@@ -1,0 +1,159 @@
+// The tables-to-document run beside other runs, killed runs and failing
+// disks: it never reads tables halfway through a move, and the earlier output
+// stays byte for byte when the new one cannot be written.
+#include <gtest/gtest.h>
+
+#include "apoyo.h"
+#include "core/sistema.h"
+#include "tables/cerrojo.h"
+#include "tables/traslado.h"
+#include "to_tables/tests/operaciones.h"
+
+namespace prueba {
+namespace {
+
+using core::FinEjecucion;
+
+struct Ejecucion {
+    FinEjecucion fin;
+    std::string mensaje;
+};
+
+Ejecucion Exportar(const Escenario& e, const fs::path& documento = {}) {
+    to_document::OpcionesExportacion op;
+    op.carpetaTrabajo = e.Trabajo();
+    op.reloj = &e.reloj;
+    op.esperaCerrojo = std::chrono::milliseconds(0);
+    const core::Resultado r = to_document::ConvertirTablasADocumento(documento.empty() ? e.Entrada() : documento, op);
+    return {r.fin, r.mensaje};
+}
+
+Fila Leccion(const char* prof, const char* dia, const char* hora) {
+    return {{"PROF", prof}, {"DIA", dia}, {"HORA", hora}, {"MARCO", "0"}, {"ASIG", "MAT"}, {"CODGRUPO", "1A"}};
+}
+
+void Horario(const Escenario& e, int lecciones) {
+    e.Filas("PROFT", {{{"ABREV", "PR1"}, {"X_EMPLEADO", "E1"}}, {{"ABREV", "PR2"}, {"X_EMPLEADO", "E2"}}});
+    e.Filas("PERIODOS", {{{"FECINI", "01/09/2026"}, {"FECFIN", "30/06/2027"}}});
+    e.Filas("DIASHORAST", {{{"DIHO", "11"}, {"MARCO", "0"}, {"HORADESDE", "8:00"}, {"HORAHASTA", "8:55"}}});
+    std::vector<Fila> filas;
+    for (int i = 0; i < lecciones; ++i) filas.push_back(Leccion(i % 2 ? "PR1" : "PR2", "1", "1"));
+    e.Filas("SOLUC", filas);
+}
+
+std::map<std::string, std::string> Contenido(const fs::path& carpeta) {
+    std::map<std::string, std::string> m;
+    for (const auto& f : fs::directory_iterator(carpeta)) m[f.path().filename().string()] = LeerArchivo(f.path());
+    return m;
+}
+
+TEST(SeguridadExportacion, EsperaAQueOtraConversionSuelteLaCarpeta) {
+    Escenario e;
+    Horario(e, 3);
+    EscribirArchivo(e.Salida(), "anterior");
+    {
+        tablas::CerrojoCarpeta otra(e.Trabajo());
+        otra.Tomar(tablas::ModoCerrojo::Exclusivo, std::chrono::milliseconds(0));
+        const Ejecucion r = Exportar(e);
+        EXPECT_EQ(r.fin, FinEjecucion::Error);
+        EXPECT_NE(r.mensaje.find("Otra conversi\xF3n est\xE1 usando la carpeta de trabajo"), std::string::npos)
+            << r.mensaje;
+        EXPECT_EQ(LeerArchivo(e.Salida()), "anterior");
+    }
+    {
+        // Another reader does not stop it.
+        tablas::CerrojoCarpeta lector(e.Trabajo());
+        lector.Tomar(tablas::ModoCerrojo::Compartido, std::chrono::milliseconds(0));
+        EXPECT_EQ(Exportar(e).fin, FinEjecucion::Finalizado);
+    }
+}
+
+TEST(SeguridadExportacion, UnTrasladoInterrumpidoSeDeshaceAntesDeLeer) {
+    Escenario e;
+    Horario(e, 2);
+    const auto viejo = Contenido(e.Trabajo());
+    // A document-to-tables run killed with half of its new tables in.
+    {
+        OperacionesPrueba muere(8, OperacionesPrueba::Modo::Morir);
+        tablas::Traslado t(e.Trabajo(), &muere);
+        for (const char* n : {"PROFT.DBF", "ASIGT.DBF", "DIASHORAST.DBF", "PERIODOS.DBF", "GRUPOST.DBF"})
+            EscribirArchivo(t.Provisional() / n, "nueva");
+        EXPECT_THROW(t.Confirmar(), Muerte);
+    }
+    ASSERT_NE(Contenido(e.Trabajo()), viejo);
+    const Ejecucion r = Exportar(e);
+    ASSERT_EQ(r.fin, FinEjecucion::Finalizado) << r.mensaje;
+    EXPECT_EQ(Contenido(e.Trabajo()), viejo);
+    EXPECT_NE(LeerArchivo(e.Salida()).find("E1"), std::string::npos);
+}
+
+TEST(SeguridadExportacion, DiscoLlenoEnCualquierByteDejaElResultadoAnterior) {
+    Escenario e;
+    Horario(e, 3);
+    EscribirArchivo(e.Salida(), "anterior");
+    std::uint64_t total = 0;
+    {
+        core::FalloEscritura contar;
+        ASSERT_EQ(Exportar(e).fin, FinEjecucion::Finalizado);
+        total = contar.Escritos();
+    }
+    ASSERT_GT(total, 1000u);
+    EscribirArchivo(e.Salida(), "anterior");
+    const auto antes = Contenido(e.Documentos());
+    for (std::uint64_t n = 0; n < total; ++n) {
+        core::FalloEscritura falla(n);
+        const Ejecucion r = Exportar(e);
+        ASSERT_EQ(r.fin, FinEjecucion::Error) << n;
+        ASSERT_NE(r.mensaje.find("no queda espacio en el disco"), std::string::npos) << r.mensaje;
+        ASSERT_EQ(Contenido(e.Documentos()), antes) << "writes failing after " << n << " bytes";
+    }
+}
+
+TEST(SeguridadExportacion, RestosDeEjecucionesMuertasYNombresLargos) {
+    Escenario e;
+    Horario(e, 1);
+    const std::string muerto = e.Salida().filename().string() + ".tmv-999999-0123456789abcdef.tmp";
+    const std::string vivo = e.Salida().filename().string() + ".tmv-1-0123456789abcdef.tmp";
+    const std::string ajeno = "notas.tmv-999999-0123.tmp";
+    for (const auto& n : {muerto, vivo, ajeno}) EscribirArchivo(e.Documentos() / n, "resto");
+    // A document name near the platform's limit: the output name still fits,
+    // and the temporary name is short.
+    const fs::path largo = e.Documentos() / (std::string(230, 'h') + ".xml");
+    fs::copy_file(e.Entrada(), largo);
+    const Ejecucion r = Exportar(e, largo);
+    ASSERT_EQ(r.fin, FinEjecucion::Finalizado) << r.mensaje;
+    EXPECT_TRUE(fs::exists(e.Documentos() / ("ResultadoMiran" + largo.filename().string())));
+    EXPECT_FALSE(fs::exists(e.Documentos() / muerto));
+    EXPECT_TRUE(fs::exists(e.Documentos() / vivo));
+    EXPECT_TRUE(fs::exists(e.Documentos() / ajeno));
+}
+
+TEST(SeguridadExportacion, UnValorNoEnteroNombraTablaCampoYFila) {
+    Escenario e;
+    Horario(e, 0);
+    fs::remove(e.Trabajo() / "SOLUC.DBF");
+    e.Crear(EsquemaSoluc("SOLUC", 'C'));
+    e.Filas("SOLUC", {Leccion("PR1", "1", "1"), Leccion("PR2", "1", "1"), Leccion("PR1", "ab", "1")});
+    Ejecucion r = Exportar(e);
+    EXPECT_EQ(r.fin, FinEjecucion::Error);
+    EXPECT_EQ(r.mensaje, "'ab' no es un valor entero v\xE1lido (tabla SOLUC.DBF, campo DIA, fila 3)");
+
+    Escenario f;
+    Horario(f, 1);
+    f.Filas("DIASHORAST", {{{"DIHO", "12"}, {"MARCO", "0"}, {"HORADESDE", "8h:3x"}}});
+    f.Filas("SOLUC", {Leccion("PR1", "1", "2")});
+    r = Exportar(f);
+    EXPECT_EQ(r.fin, FinEjecucion::Error);
+    EXPECT_EQ(r.mensaje, "'8h:3x' no es un valor entero v\xE1lido (tabla DIASHORAST.DBF, campo HORADESDE, fila 2)");
+
+    // A huge text is cut in the message.
+    try {
+        core::ConvertirEntero(std::string(1 << 20, 'x'));
+        ADD_FAILURE();
+    } catch (const core::ErrorConversion& err) {
+        EXPECT_EQ(std::string(err.what()), "'" + std::string(200, 'x') + "\x85'" + " no es un valor entero v\xE1lido");
+    }
+}
+
+}  // namespace
+}  // namespace prueba
