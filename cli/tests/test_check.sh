@@ -45,7 +45,7 @@ for esperado in "ERROR CURSOS_DEL_CENTRO, registro 2" "'60O2' no es un valor ent
                 "2 errores y 3 avisos: el proceso se detendría."; do
   grep -qF "$esperado" "$T/out" || falla "falta '$esperado' en: $(cat "$T/out")"
 done
-[ "$(ls -la "$T" | grep -v ' out$\| err$')" = "$(echo "$antes" | grep -v ' out$\| err$')" ] || falla "check escribió algo"
+[ "$(ls -la "$T" | grep -v ' out$\| err$\|^total ')" = "$(echo "$antes" | grep -v ' out$\| err$\|^total ')" ] || falla "check escribió algo"
 
 corre "$T/no_existe.xml"
 [ "$rc" = 1 ] && grep -q "No existe archivo: '.*no_existe.xml'" "$T/out" || falla "inexistente: $rc $(cat "$T/out")"
