@@ -7,7 +7,7 @@
 #include "core/sistema.h"
 #include "tables/cerrojo.h"
 #include "tables/traslado.h"
-#include "to_tables/tests/operaciones.h"
+#include "pruebas/operaciones.h"
 
 namespace prueba {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "ayuda.h"
-#include "operaciones.h"
+#include "pruebas/operaciones.h"
 
 #include "core/sistema.h"
 #include "tables/cerrojo.h"
