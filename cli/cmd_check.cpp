@@ -29,7 +29,7 @@ const char* kAyudaCheck =
     "Opciones:\n"
     "  --reference ARCHIVO  tabla de referencia de niveles (por omisi\u00f3n NIVELLARI.DBF\n"
     "                       junto al programa)\n"
-    "  --frame C\u00d3DIGO      Marco Horario que se aplicar\u00e1 (una o dos veces), como en\n"
+    "  --frame C\u00d3DIGO       Marco Horario que se aplicar\u00e1 (una o dos veces), como en\n"
     "                       to-tables; sin \u00e9l se comprueban los tramos de todos\n"
     "  --help               muestra esta ayuda\n"
     "\n"

@@ -4,17 +4,21 @@
 #include <string>
 
 #include "cli/comandos.h"
+#include "cli/informe_lote.h"
 #include "cli/interaccion_lote.h"
 #include "core/reloj.h"
+#include "exchange/ansi.h"
 #include "tables/archivos.h"
 #include "to_document/exportacion.h"
+
+namespace fs = std::filesystem;
 
 namespace cli {
 
 namespace {
 
 const char* kAyudaToDocument =
-    "Uso: mirveldra to-document DOCUMENTO [--workdir CARPETA]\n"
+    "Uso: mirveldra to-document DOCUMENTO [--workdir CARPETA] [--informe ARCHIVO]\n"
     "\n"
     "Convierte el horario terminado de Mirantel (la tabla SOLUC y las tablas de\n"
     "trabajo de CARPETA) en un documento XML de horarios regulares para Veldra.\n"
@@ -25,8 +29,16 @@ const char* kAyudaToDocument =
     "archivo anterior con ese nombre se sustituye solo si el proceso termina bien.\n"
     "\n"
     "Opciones:\n"
-    "  --workdir CARPETA  carpeta de trabajo de Mirantel (por omisi\u00f3n C:\\MTEMP)\n"
-    "  --help             muestra esta ayuda\n"
+    "  --workdir CARPETA    carpeta de trabajo de Mirantel (por omisi\u00f3n C:\\MTEMP en\n"
+    "                       Windows; en otros sistemas ${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP)\n"
+    "";
+
+const char* kAyudaToDocumentFin =
+    "\n"
+    "Tras \"Proceso finalizado\" se escribe el informe: profesores y sesiones escritos,\n"
+    "sesiones sin colocar (DIA 0) y avisos de las sesiones cuya asignaci\u00f3n, materia,\n"
+    "unidad, tramo o actividad no se encontr\u00f3 en las tablas de trabajo (sus claves\n"
+    "salen vac\u00edas), cada una con su fila de SOLUC, y profesores sin sesiones.\n"
     "\n"
     "Estado de salida: 0 y \"Proceso finalizado\" en la salida est\u00e1ndar; 1 si el\n"
     "proceso se detuvo (mensaje en la salida de error); 2 uso incorrecto.\n";
@@ -40,12 +52,14 @@ int Uso(const std::string& motivo) {
 }  // namespace
 
 int ComandoToDocument(const Argumentos& args) {
-    std::string documento, carpeta;
-    bool hayDocumento = false, hayCarpeta = false;
+    std::string documento, carpeta, informe;
+    bool hayDocumento = false, hayCarpeta = false, hayInforme = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             std::fputs(kAyudaToDocument, stdout);
+            std::fputs(kAyudaInforme, stdout);
+            std::fputs(kAyudaToDocumentFin, stdout);
             return 0;
         }
         if (a == "--workdir" || a.rfind("--workdir=", 0) == 0) {
@@ -58,6 +72,16 @@ int ComandoToDocument(const Argumentos& args) {
             }
             if (carpeta.empty()) return Uso("la carpeta de --workdir est\u00e1 vac\u00eda");
             hayCarpeta = true;
+        } else if (a == "--informe" || a.rfind("--informe=", 0) == 0) {
+            if (hayInforme) return Uso("--informe aparece m\u00e1s de una vez");
+            if (a == "--informe") {
+                if (i + 1 >= args.size()) return Uso("falta el archivo tras --informe");
+                informe = args[++i];
+            } else {
+                informe = a.substr(10);
+            }
+            if (informe.empty()) return Uso("el archivo de --informe est\u00e1 vac\u00edo");
+            hayInforme = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return Uso("opci\u00f3n desconocida '" + a + "'");
         } else if (hayDocumento) {
@@ -76,7 +100,15 @@ int ComandoToDocument(const Argumentos& args) {
     to_document::OpcionesExportacion opciones;
     opciones.carpetaTrabajo =
         hayCarpeta ? std::filesystem::path(carpeta) : tablas::CarpetaTrabajoPredeterminada();
-    return Informar(to_document::ConvertirTablasADocumento(ruta, opciones));
+    SalidaInforme salida;
+    if (hayInforme) {
+        fs::path resultado = ruta.parent_path() / "ResultadoMiran";
+        resultado += ruta.filename();
+        const fs::path rutaInforme(std::u8string(informe.begin(), informe.end()));
+        if (auto motivo = salida.Preparar(rutaInforme, opciones.carpetaTrabajo, {ruta, resultado}))
+            return Uso(exchange::AnsiAUtf8(*motivo));
+    }
+    return Informar(to_document::ConvertirTablasADocumento(ruta, opciones), ruta, salida);
 }
 
 }  // namespace cli

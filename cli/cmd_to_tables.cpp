@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/comandos.h"
+#include "cli/informe_lote.h"
 #include "cli/interaccion_lote.h"
 #include "core/errores.h"
 #include "exchange/ansi.h"
@@ -31,6 +32,7 @@ namespace {
 
 const char* kAyudaToTables =
     "Uso: mirveldra to-tables DOCUMENTO [--workdir CARPETA] [--reference ARCHIVO] [--frame C\u00d3DIGO]...\n"
+    "                         [--informe ARCHIVO]\n"
     "\n"
     "Lee el documento XML de Veldra y crea en la carpeta de trabajo las diez tablas de\n"
     "Mirantel (ASIGNOMT, ASIGNOMT2, PROFT, AULAT, CURSOST, GRUPOST, ASIGT, DIASHORAST,\n"
@@ -38,14 +40,21 @@ const char* kAyudaToTables =
     "la carpeta de trabajo queda exactamente como estaba.\n"
     "\n"
     "Opciones:\n"
-    "  --workdir CARPETA    carpeta de trabajo (por omisi\u00f3n C:\\MTEMP, o su equivalente\n"
-    "                       de Wine en otros sistemas)\n"
+    "  --workdir CARPETA    carpeta de trabajo (por omisi\u00f3n C:\\MTEMP en Windows;\n"
+    "                       en otros sistemas ${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP)\n"
     "  --reference ARCHIVO  tabla de referencia de niveles (por omisi\u00f3n NIVELLARI.DBF\n"
     "                       junto al programa)\n"
-    "  --frame C\u00d3DIGO      Marco Horario que se aplica cuando el documento tiene m\u00e1s de\n"
+    "  --frame C\u00d3DIGO       Marco Horario que se aplica cuando el documento tiene m\u00e1s de\n"
     "                       uno; se puede dar una o dos veces. Los marcos se toman en el\n"
     "                       orden del documento. Con un solo marco se ignora.\n"
-    "  --help               muestra esta ayuda\n"
+    "";
+
+const char* kAyudaToTablesFin =
+    "\n"
+    "Tras \"Proceso finalizado\" se escribe el informe: filas de cada tabla, Marcos\n"
+    "Horarios aplicados y avisos (c\u00f3digos repetidos cambiados, textos cortados al\n"
+    "ancho de su campo, cursos que no est\u00e1n en NIVELLARI, registros omitidos), cada\n"
+    "uno con su bloque, registro, valor y lo que se hizo.\n"
     "\n"
     "Si el documento tiene varios Marcos Horarios y no se da --frame, en un terminal se\n"
     "pregunta cu\u00e1les aplicar (con su nombre, fechas y horas); fuera de un terminal el\n"
@@ -163,12 +172,14 @@ private:
 int ComandoToTables(const Argumentos& args) {
     std::string documento;
     bool hayDocumento = false;
-    std::optional<fs::path> carpeta, referencia;
+    std::optional<fs::path> carpeta, referencia, informe;
     std::vector<std::string> marcos;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             std::fputs(kAyudaToTables, stdout);
+            std::fputs(kAyudaInforme, stdout);
+            std::fputs(kAyudaToTablesFin, stdout);
             return 0;
         }
         std::string opcion = a, valor;
@@ -179,7 +190,7 @@ int ComandoToTables(const Argumentos& args) {
                 valor = a.substr(igual + 1);
                 conValor = true;
             }
-            if (opcion != "--workdir" && opcion != "--reference" && opcion != "--frame")
+            if (opcion != "--workdir" && opcion != "--reference" && opcion != "--frame" && opcion != "--informe")
                 return ErrorUso("opci\xF3n desconocida '" + exchange::Utf8AAnsi(a) + "'");
             if (!conValor) {
                 if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
@@ -188,6 +199,7 @@ int ComandoToTables(const Argumentos& args) {
             }
             if (opcion == "--workdir") carpeta = RutaArgumento(valor);
             else if (opcion == "--reference") referencia = RutaArgumento(valor);
+            else if (opcion == "--informe") informe = RutaArgumento(valor);
             else marcos.push_back(exchange::Utf8AAnsi(valor));
         } else if (a.size() > 1 && a[0] == '-') {
             return ErrorUso("opci\xF3n desconocida '" + exchange::Utf8AAnsi(a) + "'");
@@ -227,9 +239,13 @@ int ComandoToTables(const Argumentos& args) {
         EscribirLinea(stderr, e.what());
         return 1;
     }
+    SalidaInforme salida;
+    if (informe)
+        if (auto motivo = salida.Preparar(*informe, opciones.carpetaTrabajo, {rutaDocumento, opciones.tablaReferencia}))
+            return ErrorUso(*motivo);
     const bool terminal = TMV_ISATTY(stdin) && TMV_ISATTY(stdout);
     InteraccionToTables ui(marcos, terminal);
-    return Informar(to_tables::ConvertirDocumentoATablas(rutaDocumento, ui, opciones));
+    return Informar(to_tables::ConvertirDocumentoATablas(rutaDocumento, ui, opciones), rutaDocumento, salida);
 }
 
 }  // namespace cli

@@ -10,9 +10,4 @@ void InteraccionLote::Mensaje(const std::string& textoAnsi) { EscribirLinea(stde
 
 void InteraccionLote::Error(const std::string& textoAnsi) { EscribirLinea(stderr, textoAnsi); }
 
-int Informar(const core::Resultado& resultado) {
-    EscribirLinea(resultado.Finalizado() ? stdout : stderr, resultado.mensaje);
-    return resultado.Finalizado() ? 0 : 1;
-}
-
 }  // namespace cli

@@ -21,8 +21,4 @@ public:
     void Ocupado(bool) override {}
 };
 
-// Prints the run's message: on standard output after a finished run, else on
-// standard error. Returns the exit status (0 or 1).
-int Informar(const core::Resultado& resultado);
-
 }  // namespace cli

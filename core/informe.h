@@ -70,6 +70,12 @@ public:
     void Avisar(Aviso aviso);
     void Avisar(TipoAviso tipo, std::string bloque, std::int64_t numero, std::string campo,
                 std::string valor, std::string accion);
+    // True when further warnings of this kind are only counted: a caller in
+    // a long loop may then call Sumar instead of building the warning.
+    bool Completo(TipoAviso tipo) const {
+        return static_cast<std::size_t>(totales_[static_cast<std::size_t>(tipo)]) >= kMaximoPorTipo;
+    }
+    void Sumar(TipoAviso tipo) { ++totales_[static_cast<std::size_t>(tipo)]; }
     // The frames a run used, in the order they were chosen.
     void FijarMarcos(std::vector<std::string> marcos) { marcos_ = std::move(marcos); }
 

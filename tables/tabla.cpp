@@ -743,6 +743,11 @@ void Tabla::Siguiente() {
 
 bool Tabla::FinDeTabla() const { return !impl_ || (impl_->modo == Impl::Modo::Navegar && impl_->fin); }
 
+std::size_t Tabla::NumeroFila() const {
+    if (!impl_ || (impl_->modo == Impl::Modo::Navegar && impl_->fin)) return 0;
+    return static_cast<std::size_t>(impl_->fila) + 1;
+}
+
 std::size_t Tabla::ContarFilas() const {
     if (!impl_) return 0;
     Impl& m = *impl_;

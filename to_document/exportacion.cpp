@@ -58,7 +58,7 @@ constexpr const char* kTablas[] = {"SOLUC", "GRUPOST", "CURSOST", "PROFT", "AULA
                                    "ASIGNOMT", "ASIGNOMT2", "DIASHORAST", "ASIGT"};
 enum { kSOLUC, kGRUPOST, kCURSOST, kPROFT, kAULAT, kASIGNOMT, kASIGNOMT2, kDIASHORAST, kASIGT };
 
-void Ejecutar(const fs::path& documento, const OpcionesExportacion& op) {
+void Ejecutar(const fs::path& documento, const OpcionesExportacion& op, core::Informe& informe) {
     const fs::path carpeta =
         op.carpetaTrabajo.empty() ? tablas::CarpetaTrabajoPredeterminada() : op.carpetaTrabajo;
     tablas::ComprobarCarpetaTrabajo(carpeta);
@@ -131,7 +131,7 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op) {
     w.Atributo("seq", "HORARIOS_REGULARES");
     w.Atributo("registros", static_cast<std::int64_t>(t[kPROFT].ContarFilas()));
     TablasHorario th{t[kPROFT], t[kSOLUC], t[kASIGT], t[kASIGNOMT], t[kASIGNOMT2], t[kDIASHORAST], t[kGRUPOST]};
-    EscribirHorariosRegulares(w, fechaInicio, fechaFin, th);
+    EscribirHorariosRegulares(w, fechaInicio, fechaFin, th, &informe);
     w.Cerrar();
     w.Cerrar();
     w.Cerrar();
@@ -244,15 +244,37 @@ CamposSoluc LeerCamposSoluc(const Tabla& soluc) {
     return c;
 }
 
+// A warning of the run's report about one lesson; past the listing limit only counted.
+void AvisarLeccion(core::Informe* informe, core::TipoAviso tipo, const Leccion& l, const char* campo,
+                   std::string valor, const char* accion) {
+    if (!informe) return;
+    if (informe->Completo(tipo)) return informe->Sumar(tipo);
+    informe->Avisar(tipo, "SOLUC", l.fila, campo, std::move(valor), accion);
+}
+
 // The teacher's placed lessons (DIA not 0), in SOLUC's order. Leaves SOLUC
-// filtered on the teacher.
-void LeerLecciones(Tabla& soluc, const CamposSoluc& c, const std::string& abrev, std::vector<Leccion>& lecciones) {
+// filtered on the teacher. The lessons not placed go to the report.
+void LeerLecciones(Tabla& soluc, const CamposSoluc& c, const std::string& abrev, std::vector<Leccion>& lecciones,
+                   core::Informe* informe, std::int64_t& sinColocar) {
     lecciones.clear();
     soluc.Filtrar("PROF", abrev);
     for (; !soluc.FinDeTabla(); soluc.Siguiente()) {
         const int dia = soluc.LeerEntero(c.dia);
-        if (dia == 0) continue;
+        if (dia == 0) {
+            ++sinColocar;
+            if (informe && !informe->Completo(core::TipoAviso::LeccionSinColocar)) {
+                Leccion l;
+                l.fila = static_cast<std::int64_t>(soluc.NumeroFila());
+                AvisarLeccion(informe, core::TipoAviso::LeccionSinColocar, l, "PROF, ASIG, CODGRUPO",
+                              abrev + ", " + soluc.LeerTexto(c.asig) + ", " + soluc.LeerTexto(c.grupo),
+                              "no se escribe");
+            } else if (informe) {
+                informe->Sumar(core::TipoAviso::LeccionSinColocar);
+            }
+            continue;
+        }
         Leccion& l = lecciones.emplace_back();
+        l.fila = static_cast<std::int64_t>(soluc.NumeroFila());
         l.diho = c.diaNumerico ? std::to_string(dia) : soluc.LeerTexto(c.dia);
         l.diho += std::to_string(soluc.LeerEntero(c.hora));
         l.marco = soluc.LeerTexto(c.marco).substr(0, 1);
@@ -275,7 +297,9 @@ void EscribirActividad(exchange::EscritorXML& w, std::int64_t numero, const Valo
 }  // namespace
 
 void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaInicio,
-                               std::string_view fechaFin, TablasHorario& t) {
+                               std::string_view fechaFin, TablasHorario& t, core::Informe* informe) {
+    using core::TipoAviso;
+    std::int64_t profesores = 0, escritas = 0, sinColocar = 0, sinLecciones = 0;
     const int pAbrev = Campo(t.PROFT, "ABREV");
     const int pEmpleado = Campo(t.PROFT, "X_EMPLEADO");
     const int pTomaPos = Campo(t.PROFT, "F_TOMAPOS");
@@ -289,7 +313,16 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
         const std::string empleado = t.PROFT.LeerTexto(pEmpleado);
         const std::string tomaPos = t.PROFT.LeerTexto(pTomaPos);
         // Read in one pass: the count goes before the records.
-        LeerLecciones(t.SOLUC, campos, t.PROFT.LeerTexto(pAbrev), lecciones);
+        const std::string abrev = t.PROFT.LeerTexto(pAbrev);
+        LeerLecciones(t.SOLUC, campos, abrev, lecciones, informe, sinColocar);
+        ++profesores;
+        escritas += static_cast<std::int64_t>(lecciones.size());
+        if (lecciones.empty()) {
+            ++sinLecciones;
+            if (informe)
+                informe->Avisar(TipoAviso::ProfesorSinLecciones, "PROFT", static_cast<std::int64_t>(t.PROFT.NumeroFila()),
+                                "ABREV", abrev, "se escribe sin sesiones");
+        }
 
         w.Abrir("grupo_datos");
         w.Atributo("seq", "HORARIO_REGULAR_PROFESOR_" + std::to_string(profesor++));
@@ -297,8 +330,30 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
         w.ElementoConTexto("dato", "nombre_dato", "X_EMPLEADO", empleado);
         w.ElementoConTexto("dato", "nombre_dato", "F_TOMAPOS", tomaPos);
         std::int64_t actividad = 1;
-        for (const Leccion& l : lecciones) EscribirActividad(w, actividad++, ResolverLeccion(l, busquedas, inicio, fin));
+        for (const Leccion& l : lecciones) {
+            Faltas f;
+            EscribirActividad(w, actividad++, ResolverLeccion(l, busquedas, inicio, fin, informe ? &f : nullptr));
+            if (!informe) continue;
+            if (f.asignacion)
+                AvisarLeccion(informe, TipoAviso::SinAsignacion, l, "ASIG, CODGRUPO", l.asig + ", " + l.grupo,
+                              "sin claves de ASIGT");
+            if (f.oferta)
+                AvisarLeccion(informe, TipoAviso::SinOferta, l, "ASIG", l.asig, "X_MATERIAOMG vac\xED" "o");
+            if (f.grupo)
+                AvisarLeccion(informe, TipoAviso::SinGrupo, l, "CODGRUPO", l.grupo, "X_UNIDAD vac\xED" "o");
+            if (f.tramo)
+                AvisarLeccion(informe, TipoAviso::SinTramo, l, "DIA+HORA, MARCO", l.diho + ", " + l.marco,
+                              "X_TRAMO y N_DIASEMANA vac\xED" "os, horas 0");
+            if (f.tarea)
+                AvisarLeccion(informe, TipoAviso::SinActividad, l, "ASIG", l.asig, "X_ACTIVIDAD \"1\"");
+        }
         w.Cerrar();
+    }
+    if (informe) {
+        informe->Contar("profesores", "Profesores escritos", profesores);
+        informe->Contar("lecciones", "Sesiones escritas", escritas);
+        informe->Contar("sin_colocar", "Sesiones sin colocar (DIA 0)", sinColocar);
+        informe->Contar("profesores_sin_lecciones", "Profesores sin sesiones", sinLecciones);
     }
 }
 
@@ -308,8 +363,9 @@ core::Resultado ConvertirTablasADocumento(const fs::path& documento, const Opcio
     if (documento.empty() || !fs::is_regular_file(documento, ec))
         return {FinEjecucion::SinDocumento, core::mensajes::kNoExisteArchivo};
     try {
-        Ejecutar(documento, opciones);
-        return {FinEjecucion::Finalizado, core::mensajes::kProcesoFinalizado};
+        core::Informe informe(core::Sentido::ADocumento);
+        Ejecutar(documento, opciones, informe);
+        return {FinEjecucion::Finalizado, core::mensajes::kProcesoFinalizado, std::move(informe)};
     } catch (const Detencion& d) {
         return {FinEjecucion::Detenido, d.mensaje};
     } catch (const core::ErrorEjecucion& e) {

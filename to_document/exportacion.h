@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/informe.h"
 #include "core/reloj.h"
 #include "core/resultado.h"
 #include "exchange/escritor.h"
@@ -43,8 +44,12 @@ struct TablasHorario {
 // placed lesson of the teacher in SOLUC, as children of the element the writer
 // has open (the HORARIOS_REGULARES group). Leaves SOLUC filtered on the last
 // teacher. Throws core::ErrorEjecucion (ErrorTabla, ErrorConversion).
+// `informe`, when given, gets the counts (teachers, lessons written, lessons
+// not placed) and a warning for every lesson not placed, every lookup that
+// found nothing (with the lesson's SOLUC row) and every teacher without lessons.
 void EscribirHorariosRegulares(exchange::EscritorXML& escritor, std::string_view fechaInicio,
-                               std::string_view fechaFin, TablasHorario& tablas);
+                               std::string_view fechaFin, TablasHorario& tablas,
+                               core::Informe* informe = nullptr);
 
 // "hh:mm" (or "h:mm", "hhmm") as minutes after midnight, in decimal; an empty
 // time gives "0". Throws core::ErrorConversion when a part is not a whole number.

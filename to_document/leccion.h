@@ -3,6 +3,7 @@
 // which working table gives which key, and which wins when several could.
 // Pure: the lookups come in through Busquedas.
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace to_document {
@@ -12,6 +13,7 @@ struct Leccion {
     std::string diho;    // the slot key: DIA as text followed by HORA in decimal
     std::string marco;   // the first character of MARCO (empty when MARCO is)
     std::string asig, grupo, tarea, aula;   // ASIG, CODGRUPO, TAREA, AULA
+    std::int64_t fila = 0;                  // its row in SOLUC, from 1 (for the run's report)
 };
 
 // What the lookups give; each is the first matching row in stored order.
@@ -49,7 +51,15 @@ using ValoresActividad = std::array<std::string, 11>;
 // - a blank AULA is written empty;
 // - the group gives its key, and the course key when the assignment gave a blank one;
 // - a blank subject key is the subject offered in that course.
+// `faltas`, when given, learns which lookups found nothing.
+struct Faltas {
+    bool asignacion = false;   // no ASIGT row for the subject and group
+    bool tarea = false;        // TAREA blank and no ASIGNOMT row for the subject
+    bool tramo = false;        // no DIASHORAST row for the day, period and frame
+    bool grupo = false;        // no GRUPOST row for the group
+    bool oferta = false;       // subject key blank and no ASIGNOMT2 row for subject and course
+};
 ValoresActividad ResolverLeccion(const Leccion& leccion, Busquedas& busquedas, const std::string& fechaInicio,
-                                 const std::string& fechaFin);
+                                 const std::string& fechaFin, Faltas* faltas = nullptr);
 
 }  // namespace to_document

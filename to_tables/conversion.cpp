@@ -7,6 +7,7 @@
 #include "exchange/documento.h"
 #include "exchange/escritor.h"
 #include "tables/archivos.h"
+#include "tables/esquemas.h"
 #include "to_tables/pasos.h"
 #include "tables/traslado.h"
 
@@ -42,11 +43,20 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         Contexto ctx{doc, documento, traslado.Provisional(), opciones.tablaReferencia, reloj, ui};
         try {
             for (const Paso& paso : PasosConversion()) paso.ejecutar(ctx);
+            // The rows of each new table, for the report.
+            for (const tablas::Esquema* esquema : tablas::esquemas::Trabajo()) {
+                tablas::Tabla t = tablas::Tabla::Abrir(ctx.carpeta / (esquema->nombre + ".DBF"));
+                ctx.informe.Contar(esquema->nombre, "Filas escritas en " + esquema->nombre,
+                                   static_cast<std::int64_t>(t.ContarFilas()));
+                t.Cerrar();
+            }
         } catch (const tablas::ErrorTabla& e) {
             throw tablas::ErrorTabla(traslado.SinRutasInternas(e.what()));
         }
         traslado.Confirmar();
-        return {FinEjecucion::Finalizado, msg::kProcesoFinalizado};
+        core::Resultado r{FinEjecucion::Finalizado, msg::kProcesoFinalizado};
+        r.informe = std::move(ctx.informe);
+        return r;
     } catch (const ConversionDetenida& e) {
         return {FinEjecucion::Detenido, e.what()};
     } catch (const core::ErrorEjecucion& e) {

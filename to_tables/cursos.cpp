@@ -39,8 +39,10 @@ void TransformarCursosUnidades(Contexto& ctx) {
         const int cClave = Pos(tc, "CLAVE"), cNivel = Pos(tc, "NIVEL"), cCurso = Pos(tc, "CURSO"),
                   cEstud = Pos(tc, "ESTUD");
         const auto niveles = LeerReferencia(ctx.tablaReferencia);
+        std::int64_t registro = 0;
         for (const auto& r : LeerBloque(ctx.documento, "CURSOS_DEL_CENTRO")) {
-            if (detalle::MenosDeDosDatos(r)) continue;
+            ++registro;
+            if (detalle::Omitido(ctx, r, "CURSOS_DEL_CENTRO", registro)) continue;
             const std::string clave = LeerDato(r, 0);
             const int numero = core::ConvertirEntero(clave);
             std::string nivel, estudio;
@@ -48,7 +50,12 @@ void TransformarCursosUnidades(Contexto& ctx) {
                 nivel = it->second.abreviatura;
                 estudio = it->second.estudio;
             }
-            if (nivel.empty()) nivel = "Niv";
+            if (nivel.empty()) {
+                nivel = "Niv";
+                ctx.informe.Avisar(core::TipoAviso::CursoSinNivel, "CURSOS_DEL_CENTRO", registro, "CURSOST.NIVEL",
+                                   clave, "nivel \"Niv\", sin estudio");
+            }
+            detalle::AvisarCorte(ctx, "CURSOS_DEL_CENTRO", registro, "CURSOST.CLAVE", clave, anchoClave);
             const std::string letra = Izquierda(LeerDato(r, 1), 1);
 
             tc.Agregar();  // ABREV and TURNO unset
@@ -69,8 +76,13 @@ void TransformarCursosUnidades(Contexto& ctx) {
     const int gAbrev = Pos(tg, "ABREV"), gNivel = Pos(tg, "NIVEL"), gCurso = Pos(tg, "CURSO"),
               gGrupo = Pos(tg, "GRUPO"), gMarco = Pos(tg, "MARCO"), gClave = Pos(tg, "CLAVE"),
               gClaveCurso = Pos(tg, "CLAVECURSO"), gDescrip = Pos(tg, "DESCRIP");
+    const auto& esqGrupos = tablas::esquemas::GRUPOST();
+    const int anchoGClave = Ancho(esqGrupos, "CLAVE"), anchoGCurso = Ancho(esqGrupos, "CLAVECURSO"),
+              anchoDescrip = Ancho(esqGrupos, "DESCRIP");
+    std::int64_t registro = 0;
     for (const auto& r : LeerBloque(ctx.documento, "UNIDADES")) {
-        if (detalle::MenosDeDosDatos(r)) continue;
+        ++registro;
+        if (detalle::Omitido(ctx, r, "UNIDADES", registro)) continue;
         const std::string clave = LeerDato(r, 0);
         const std::string nombre = LeerDato(r, 1);
         const std::string claveCurso = LeerDato(r, 2);
@@ -86,12 +98,17 @@ void TransformarCursosUnidades(Contexto& ctx) {
             if (ch != ' ') codigo.push_back(ch);
         }
         if (codigo.size() == 10) codigo[9] = nombre.back();
+        const std::string base = codigo;
         codigo = unicos.UnicoAcortado(codigo);
         codigos.Agregar(codigo);
+        detalle::AvisarCodigo(ctx, "UNIDADES", registro, "GRUPOST.ABREV", base, codigo);
 
         const std::string descripcion =
             !curso.estudio.empty() ? "(" + nombre + ") " + curso.estudio
                                    : " " + curso.nivel + " " + curso.curso + " " + letra;
+        detalle::AvisarCorte(ctx, "UNIDADES", registro, "GRUPOST.CLAVE", clave, anchoGClave);
+        detalle::AvisarCorte(ctx, "UNIDADES", registro, "GRUPOST.CLAVECURSO", claveCurso, anchoGCurso);
+        detalle::AvisarCorte(ctx, "UNIDADES", registro, "GRUPOST.DESCRIP", descripcion, anchoDescrip);
         tg.Agregar();  // TURNO stays empty
         tg.EscribirTexto(gAbrev, codigo);
         tg.EscribirTexto(gNivel, curso.nivel);
@@ -144,8 +161,12 @@ void TransformarAsignaciones(Contexto& ctx) {
 
     // The code found for each name as the document writes it.
     std::unordered_map<std::string, const std::string*> codigoDeNombre;
+    const auto& esqAsig = tablas::esquemas::ASIGT();
+    const int anchoClave = Ancho(esqAsig, "CLAVE"), anchoCurso = Ancho(esqAsig, "CLAVECURSO");
+    std::int64_t registro = 0;
     for (const auto& r : LeerBloque(ctx.documento, "MATERIAS")) {
-        if (detalle::MenosDeDosDatos(r)) continue;
+        ++registro;
+        if (detalle::MenosDeDosDatos(r)) continue;   // noted by the subjects step
         const std::string claveCurso = LeerDato(r, 0);
         const std::string claveMateria = LeerDato(r, 1);
         const std::string nombre = LeerDato(r, 2);
@@ -158,6 +179,8 @@ void TransformarAsignaciones(Contexto& ctx) {
         if (!cod || cod->empty()) continue;
         auto itGrupos = gruposPorCurso.find(claveCurso);
         if (itGrupos == gruposPorCurso.end()) continue;
+        detalle::AvisarCorte(ctx, "MATERIAS", registro, "ASIGT.CLAVE", claveMateria, anchoClave);
+        detalle::AvisarCorte(ctx, "MATERIAS", registro, "ASIGT.CLAVECURSO", claveCurso, anchoCurso);
         for (const Grupo& g : itGrupos->second) {
             asigt.Agregar();  // CPROF, CAULA, TURNO and NCONEX stay empty
             asigt.EscribirTexto(aCasig, *cod);

@@ -63,8 +63,12 @@ void TransformarMaterias(Contexto& ctx) {
     // the same way for the rest of the step.
     std::unordered_map<std::string, Fila> resueltas;
 
+    std::int64_t numero = 0;   // the record of MATERIAS being read, from 1
     auto escribirOferta = [&](const Fila& fila, const std::string& nombre, const std::string& clave,
                               const std::string& curso) {
+        detalle::AvisarCorte(ctx, "MATERIAS", numero, "ASIGNOMT.NOMBRE", nombre, anchoNombre);
+        detalle::AvisarCorte(ctx, "MATERIAS", numero, "ASIGNOMT2.MATERIA", clave, anchoMateria);
+        detalle::AvisarCorte(ctx, "MATERIAS", numero, "ASIGNOMT2.OFERTAMATRI", curso, anchoOferta);
         asig2.Agregar();
         asig2.EscribirTexto(a2Cod, fila.cod);
         asig2.EscribirTexto(a2Largo, fila.codLargo);
@@ -90,7 +94,8 @@ void TransformarMaterias(Contexto& ctx) {
     const auto registros = LeerBloque(ctx.documento, "MATERIAS");
     ofertas.reserve(registros.size());
     for (const auto& r : registros) {
-        if (detalle::MenosDeDosDatos(r)) continue;
+        ++numero;
+        if (detalle::Omitido(ctx, r, "MATERIAS", numero)) continue;
         const std::string nombre = LeerDato(r, 2);
         const std::string clave = LeerDato(r, 1);
         const std::string curso = LeerDato(r, 0);
@@ -123,6 +128,7 @@ void TransformarMaterias(Contexto& ctx) {
         e.ListaCodLargoNombre.Agregar(largoNombre);
         const std::string cod = unicos.UnicoAcortado(c);
         e.ListaCodigos.Agregar(cod);
+        detalle::AvisarCodigo(ctx, "MATERIAS", numero, "ASIGNOMT.COD", c, cod);
 
         asig.Agregar();
         asig.EscribirTexto(a1Cod, cod);
@@ -143,10 +149,16 @@ void TransformarActividades(Contexto& ctx) {
     tablas::Tabla asig = detalle::AbrirCreada(ctx, tablas::esquemas::ASIGNOMT());
     const int cCod = Pos(asig, "COD"), cLargo = Pos(asig, "CODLARGO"), cNombre = Pos(asig, "NOMBRE"),
               cTarea = Pos(asig, "CODTAREA"), cEsTarea = Pos(asig, "ESTAREA");
+    const auto& esq = tablas::esquemas::ASIGNOMT();
+    const int anchoCod = Ancho(esq, "COD"), anchoNombre = Ancho(esq, "NOMBRE");
+    std::int64_t numero = 0;
     for (const auto& r : LeerBloque(ctx.documento, "ACTIVIDADES")) {
-        if (detalle::MenosDeDosDatos(r)) continue;
+        ++numero;
+        if (detalle::Omitido(ctx, r, "ACTIVIDADES", numero)) continue;
         const std::string nombre = LeerDato(r, 2);
         const std::string clave = LeerDato(r, 1);
+        detalle::AvisarCorte(ctx, "ACTIVIDADES", numero, "ASIGNOMT.COD", clave, anchoCod);
+        detalle::AvisarCorte(ctx, "ACTIVIDADES", numero, "ASIGNOMT.NOMBRE", nombre, anchoNombre);
         asig.Agregar();
         asig.EscribirTexto(cCod, clave);
         asig.EscribirTexto(cLargo, Izquierda(nombre, 10));

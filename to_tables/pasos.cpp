@@ -49,5 +49,32 @@ bool MenosDeDosDatos(const exchange::Registro& registro) {
     return exchange::ContarDatos(registro) < 2;
 }
 
+bool Omitido(Contexto& ctx, const exchange::Registro& registro, const char* bloque, std::int64_t numero) {
+    if (!MenosDeDosDatos(registro)) return false;
+    const int n = exchange::ContarDatos(registro);
+    ctx.informe.Avisar(core::TipoAviso::RegistroOmitido, bloque, numero, "",
+                       n == 0 ? std::string() : exchange::LeerDato(registro, 0),
+                       n == 1 ? "tiene 1 valor: se omite" : "no tiene valores: se omite");
+    return true;
+}
+
+void AvisarCorte(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
+                 const std::string& valor, int ancho) {
+    if (valor.size() <= static_cast<std::size_t>(ancho)) return;
+    if (ctx.informe.Completo(core::TipoAviso::TextoCortado)) {
+        ctx.informe.Sumar(core::TipoAviso::TextoCortado);
+        return;
+    }
+    ctx.informe.Avisar(core::TipoAviso::TextoCortado, bloque, registro, campo, valor,
+                       "se guarda '" + Almacenado(valor, ancho) + "' (" + std::to_string(ancho) + " caracteres)");
+}
+
+void AvisarCodigo(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
+                  const std::string& base, const std::string& codigo) {
+    if (codigo == base) return;
+    ctx.informe.Avisar(core::TipoAviso::CodigoCambiado, bloque, registro, campo, base,
+                       "ya estaba dado: se usa '" + codigo + "'");
+}
+
 }  // namespace detalle
 }  // namespace to_tables

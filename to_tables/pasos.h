@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/errores.h"
+#include "core/informe.h"
 #include "exchange/texto.h"
 #include "core/interaccion.h"
 #include "core/reloj.h"
@@ -32,6 +33,7 @@ struct Contexto {
     const core::Reloj& reloj;
     core::Interaccion& ui;                  // questions to the user (the frame choice)
     ConjuntosMaterias materias{};           // every run starts with them empty
+    core::Informe informe{core::Sentido::ATablas};  // what the steps counted and met
 };
 
 // Ends a run with one of the system's messages (shown with Mensaje, not as an
@@ -74,6 +76,16 @@ std::string Almacenado(std::string_view valor, int ancho);
 // True when a record has fewer than 2 values (such records are skipped);
 // stops looking at the second value.
 bool MenosDeDosDatos(const exchange::Registro& registro);
+// MenosDeDosDatos, noting the skipped record in the run's report.
+bool Omitido(Contexto& ctx, const exchange::Registro& registro, const char* bloque, std::int64_t numero);
+// The run's report: a value stored cut to its field's width (`campo` names
+// the table and field, "PROFT.NOMBRE"); nothing when it fits.
+void AvisarCorte(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
+                 const std::string& valor, int ancho);
+// The run's report: a code that repeated and was made unique (nothing when
+// `codigo` is `base`).
+void AvisarCodigo(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
+                  const std::string& base, const std::string& codigo);
 
 }  // namespace detalle
 

@@ -19,8 +19,13 @@ void TransformarEmpleados(Contexto& ctx) {
     ConjuntoCodigos codigos(Comparacion::IgnorarCase);
     CodigosUnicos unicos(codigos);
     std::string nombre, codigo;
+    const auto& esq = tablas::esquemas::PROFT();
+    const int anchoNombre = detalle::Ancho(esq, "NOMBRE"), anchoEmpleado = detalle::Ancho(esq, "X_EMPLEADO"),
+              anchoTomaPos = detalle::Ancho(esq, "F_TOMAPOS");
+    std::int64_t numero = 0;
     for (const auto& r : LeerBloque(ctx.documento, "EMPLEADOS")) {
-        if (detalle::MenosDeDosDatos(r)) continue;
+        ++numero;
+        if (detalle::Omitido(ctx, r, "EMPLEADOS", numero)) continue;
         const std::string empleado = LeerDato(r, 0);
         const std::string tomaPos = LeerDato(r, 1);
         // The initials come from the name parts as the document gives them (a
@@ -35,8 +40,13 @@ void TransformarEmpleados(Contexto& ctx) {
             if (pos == 3) nombre += " ";
             if (pos == 4) nombre += ", ";
         }
+        const std::string iniciales = codigo;
         codigo = unicos.UnicoAcortado(codigo);
         codigos.Agregar(codigo);
+        detalle::AvisarCodigo(ctx, "EMPLEADOS", numero, "PROFT.ABREV", iniciales, codigo);
+        detalle::AvisarCorte(ctx, "EMPLEADOS", numero, "PROFT.NOMBRE", nombre, anchoNombre);
+        detalle::AvisarCorte(ctx, "EMPLEADOS", numero, "PROFT.X_EMPLEADO", empleado, anchoEmpleado);
+        detalle::AvisarCorte(ctx, "EMPLEADOS", numero, "PROFT.F_TOMAPOS", tomaPos, anchoTomaPos);
 
         prof.Agregar();  // DEPART stays empty, DNI unset
         prof.EscribirTexto(cAbrev, codigo);
@@ -54,12 +64,20 @@ void TransformarDependencias(Contexto& ctx) {
     // Full room codes given in this step, compared ignoring case.
     ConjuntoCodigos codigos(Comparacion::IgnorarCase);
     CodigosUnicos unicos(codigos);
+    const auto& esq = tablas::esquemas::AULAT();
+    const int anchoNombre = detalle::Ancho(esq, "NOMBRE"), anchoDep = detalle::Ancho(esq, "DEPCENTRO");
+    std::int64_t numero = 0;
     for (const auto& r : LeerBloque(ctx.documento, "DEPENDENCIAS")) {
-        if (detalle::MenosDeDosDatos(r)) continue;
+        ++numero;
+        if (detalle::Omitido(ctx, r, "DEPENDENCIAS", numero)) continue;
         const std::string clave = LeerDato(r, 0);
         const std::string nombre = LeerDato(r, 1);
-        const std::string codigo = unicos.Unico(clave.empty() ? Izquierda(nombre, 6) : clave);
+        const std::string base = clave.empty() ? Izquierda(nombre, 6) : clave;
+        const std::string codigo = unicos.Unico(base);
         codigos.Agregar(codigo);
+        detalle::AvisarCodigo(ctx, "DEPENDENCIAS", numero, "AULAT.ABREV", base, codigo);
+        detalle::AvisarCorte(ctx, "DEPENDENCIAS", numero, "AULAT.NOMBRE", nombre, anchoNombre);
+        detalle::AvisarCorte(ctx, "DEPENDENCIAS", numero, "AULAT.DEPCENTRO", clave, anchoDep);
 
         aulas.Agregar();  // EDIFICIO and MAXALUM unset
         aulas.EscribirTexto(cAbrev, Derecha(codigo, 4));

@@ -69,16 +69,26 @@ void TransformarTramos(Contexto& ctx) {
     auto elegido = [&](const std::string& codigo) {
         return !codigo.empty() && (codigo == marco1 || codigo == marco2);
     };
+    std::vector<std::string> aplicados;
+    for (const std::string* m : {&marco1, &marco2})
+        if (!m->empty()) aplicados.push_back(*m);
+    ctx.informe.FijarMarcos(std::move(aplicados));
 
     // The slots of the chosen frames, in document order. Each gives one row
     // per day with the same slot number.
     std::vector<Tramo> elegidosTramos;
+    std::int64_t registro = 0;
     for (const auto& r : LeerBloque(ctx.documento, "TRAMOS_HORARIOS")) {
+        ++registro;
         Tramo t;
         t.marco = Izquierda(LeerDato(r, 4), 10);
         if (!elegido(t.marco)) continue;
         t.codigo = LeerDato(r, 0);
         t.etiqueta = LeerDato(r, 1);
+        detalle::AvisarCorte(ctx, "TRAMOS_HORARIOS", registro, "DIASHORAST.CODDIHO", t.codigo,
+                             detalle::Ancho(esqTramos, "CODDIHO"));
+        detalle::AvisarCorte(ctx, "TRAMOS_HORARIOS", registro, "DIASHORAST.TEXTOHOR", t.etiqueta,
+                             detalle::Ancho(esqTramos, "TEXTOHOR"));
         const int inicio = Minutos(LeerDato(r, 2));
         const int fin = Minutos(LeerDato(r, 3));
         t.inicio = inicio;
@@ -133,9 +143,13 @@ void TransformarTramos(Contexto& ctx) {
     tramos.Cerrar();
 
     tablas::Tabla periodos = detalle::AbrirCreada(ctx, tablas::esquemas::PERIODOS());
+    registro = 0;
     for (const auto& r : jornadas) {
+        ++registro;
         const std::string codigo = LeerDato(r, 0);
         if (!elegido(codigo)) continue;
+        detalle::AvisarCorte(ctx, "JORNADAS_ESCOLARES", registro, "PERIODOS.JORNADA", LeerDato(r, 1),
+                             detalle::Ancho(tablas::esquemas::PERIODOS(), "JORNADA"));
         periodos.Agregar();
         periodos.EscribirTexto("CJORNADA", codigo);
         periodos.EscribirTexto("JORNADA", LeerDato(r, 1));

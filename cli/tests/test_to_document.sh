@@ -29,9 +29,9 @@ done
 corre --help
 [ "$rc" = 0 ] && grep -q "ResultadoMiran" "$T/out" || falla "--help"
 
-# A document that does not exist: 1, "No existe archivo" on stderr.
+# A document that does not exist: 1, "No existe archivo" and its path on stderr.
 corre "$T/docs/no_existe.xml" --workdir "$T/mtemp"
-[ "$rc" = 1 ] && grep -qx "No existe archivo" "$T/err" || falla "documento inexistente: $rc $(cat "$T/err")"
+[ "$rc" = 1 ] && grep -qx "No existe archivo: '$T/docs/no_existe.xml'" "$T/err" || falla "documento inexistente: $rc $(cat "$T/err")"
 
 # Tables of the example, then a stand-in timetable.
 "$MIRVELDRA" to-tables "$T/docs/horario.xml" --workdir "$T/mtemp" --frame ORD >/dev/null 2>"$T/err" ||

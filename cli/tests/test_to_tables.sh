@@ -37,7 +37,7 @@ corre --help
 
 # Run stops: 1, the system's message on stderr in UTF-8.
 corre "$T/no_existe.xml" --workdir "$W"
-[ "$rc" = 1 ] && grep -qx "No existe archivo" "$T/err" || falla "documento inexistente: $rc $(cat "$T/err")"
+[ "$rc" = 1 ] && grep -qx "No existe archivo: '$T/no_existe.xml'" "$T/err" || falla "documento inexistente: $rc $(cat "$T/err")"
 corre "$EJ" --workdir "$W" --reference "$T/NIVELLARI.DBF" --frame ORD
 [ "$rc" = 1 ] && grep -qx "ATENCIÓN - NIVELLARI.DBF No encontrado - Reinstale ZEZERIVIVUZIRARA" "$T/err" ||
   falla "sin tabla de referencia: $rc $(cat "$T/err")"
@@ -51,7 +51,7 @@ corre "$EJ" --workdir "$W"
 
 # The example with one frame.
 corre "$EJ" --workdir "$W" --frame ORD
-[ "$rc" = 0 ] && [ "$(cat "$T/out")" = "Proceso finalizado" ] && [ ! -s "$T/err" ] ||
+[ "$rc" = 0 ] && [ "$(head -n 1 "$T/out")" = "Proceso finalizado" ] && [ ! -s "$T/err" ] ||
   falla "ejemplo: $rc $(cat "$T/out" "$T/err")"
 "$MIRVELDRA" show "$W/PROFT.DBF" >"$T/proft.csv" 2>"$T/err" || falla "show PROFT: $(cat "$T/err")"
 grep -q '^GGA,"García Gómez, Ana María",' "$T/proft.csv" || falla "show PROFT: $(head -3 "$T/proft.csv")"

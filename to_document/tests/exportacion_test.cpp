@@ -3,6 +3,7 @@
 #include "to_document/exportacion.h"
 
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,55 @@ TEST(EscribirHorariosRegulares, LooksUpEveryKeyInItsOrderOfPrecedence) {
               "HORARIO_REGULAR_PROFESOR_3 1: E2 15/10/2021\n"
               "  ACTIVIDAD_1: 1|S1||G1|C10|M100|" + kFechas + "|510|565|T5\n");
     EXPECT_EQ(ui.mensajes, std::vector<std::string>{core::mensajes::kProcesoFinalizado});
+}
+
+// The run's report on the same tables: counts, and one warning per lesson not
+// placed, per lookup that found nothing (with the SOLUC row) and per teacher
+// without lessons.
+TEST(EscribirHorariosRegulares, ReportNamesEveryLessonNotPlacedAndEveryLookupThatFoundNothing) {
+    Escenario e;
+    TablasDeReferencia(e);
+    e.Filas("SOLUC", {
+        Leccion("PR1", "1", "1", "0", "MAT", "1A", "", "A12"),   // 1: everything found
+        Leccion("PR1", "0", "3", "0", "MAT", "1A"),              // 2: not placed
+        Leccion("O'NEIL", "1", "1", "0", "MAT", "1A"),           // 3
+        Leccion("PR1", "1", "1", "1X", "LEN", "1A", "  7"),      // 4: no task lookup (TAREA given)
+        Leccion("PR3", "0", "1", "0", "MAT", "1A"),              // 5: not placed; PR3 has no lessons
+        Leccion("PR1", "3", "4", "0", "HIS", "1A"),              // 6: no assignment, no task; offer found
+        Leccion("PR1", "1", "1", "", "MAT", "1A"),               // 7: no slot
+        Leccion("PR1", "2", "1", "0", "ING", "2B"),              // 8: no assignment, slot, group, offer
+        Leccion("PR1", "1", "1", "1", "FIS", "1A"),              // 9: no task
+    });
+    to_document::OpcionesExportacion op;
+    op.carpetaTrabajo = e.Trabajo();
+    op.reloj = &e.reloj;
+    const core::Resultado r = to_document::ConvertirTablasADocumento(e.Entrada(), op);
+    ASSERT_EQ(r.fin, FinEjecucion::Finalizado) << r.mensaje;
+    const core::Informe& i = r.informe;
+    EXPECT_EQ(i.ObtenerSentido(), core::Sentido::ADocumento);
+    EXPECT_EQ(i.Valor("profesores"), 3);
+    EXPECT_EQ(i.Valor("lecciones"), 7);
+    EXPECT_EQ(i.Valor("sin_colocar"), 2);
+    EXPECT_EQ(i.Valor("profesores_sin_lecciones"), 1);
+    std::multiset<std::string> avisos;
+    for (const core::Aviso& a : i.Avisos())
+        avisos.insert(std::string(core::ClaveTipo(a.tipo)) + " " + a.bloque + " " + std::to_string(a.numero) + " " +
+                      a.valor);
+    const std::multiset<std::string> esperados = {
+        "leccion_sin_colocar SOLUC 2 PR1, MAT, 1A",
+        "leccion_sin_colocar SOLUC 5 PR3, MAT, 1A",
+        "sin_asignacion SOLUC 6 HIS, 1A",
+        "sin_actividad SOLUC 6 HIS",
+        "sin_tramo SOLUC 7 11, ",
+        "sin_asignacion SOLUC 8 ING, 2B",
+        "sin_tramo SOLUC 8 21, 0",
+        "sin_grupo SOLUC 8 2B",
+        "sin_oferta SOLUC 8 ING",
+        "sin_actividad SOLUC 9 FIS",
+        "profesor_sin_lecciones PROFT 2 PR3",
+    };
+    EXPECT_EQ(avisos, esperados);
+    EXPECT_EQ(i.TotalAvisos(), static_cast<std::int64_t>(esperados.size()));
 }
 
 TEST(EscribirHorariosRegulares, MinutosDelDia) {

@@ -1,0 +1,127 @@
+#include "cli/informe_lote.h"
+
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "cli/comandos.h"
+#include "exchange/ansi.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+const char* const kAyudaInforme =
+    "  --informe ARCHIVO    escribe el informe de la ejecuci\u00f3n en ARCHIVO como JSON\n"
+    "                       (UTF-8), tambi\u00e9n si el proceso se detiene; nunca en la\n"
+    "                       carpeta de trabajo. Claves: version (1), conversion\n"
+    "                       (\"to-tables\" o \"to-document\"), resultado (\"finalizado\",\n"
+    "                       \"sin_documento\", \"detenido\" o \"error\"), mensaje, cuentas\n"
+    "                       {clave: n\u00famero}, marcos [c\u00f3digo], avisos [{tipo, bloque,\n"
+    "                       numero, campo, valor, accion, lugar}], avisos_por_tipo\n"
+    "                       {tipo: n\u00famero} y avisos_no_listados (los que pasan de\n"
+    "                       2000 por tipo solo se cuentan).\n"
+    "                       Cuentas de to-tables: una por tabla (ASIGNOMT ... PERIODOS)\n"
+    "                       con sus filas. De to-document: profesores, lecciones,\n"
+    "                       sin_colocar, profesores_sin_lecciones.\n"
+    "                       Tipos de aviso: codigo_cambiado, texto_cortado,\n"
+    "                       curso_sin_nivel, registro_omitido (to-tables);\n"
+    "                       leccion_sin_colocar, sin_asignacion, sin_oferta, sin_grupo,\n"
+    "                       sin_tramo, sin_actividad, profesor_sin_lecciones\n"
+    "                       (to-document). bloque y numero: bloque del documento y\n"
+    "                       registro, o tabla (SOLUC, PROFT) y fila, desde 1.\n"
+    "  --help               muestra esta ayuda\n";
+
+namespace {
+
+std::string RutaAnsi(const fs::path& p) {
+    const auto u8 = p.u8string();
+    return exchange::Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
+}
+
+fs::path Temporal(const fs::path& archivo) {
+    fs::path t = archivo;
+    t += ".tmp-mirveldra";
+    return t;
+}
+
+// The same file or folder, also through another spelling of its path.
+bool Mismo(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ca.empty() && ca == cb;
+}
+
+}  // namespace
+
+std::optional<std::string> SalidaInforme::Preparar(const fs::path& archivo, const fs::path& carpetaTrabajo,
+                                                   const std::vector<fs::path>& ocupados) {
+    std::error_code ec;
+    if (archivo.empty() || archivo.filename().empty())
+        return std::string("el informe necesita un nombre de archivo");
+    const fs::path absoluto = fs::absolute(archivo, ec);
+    const fs::path carpeta = absoluto.parent_path();
+    if (!carpetaTrabajo.empty() && Mismo(carpeta, carpetaTrabajo))
+        return "el informe no se puede escribir en la carpeta de trabajo '" + RutaAnsi(carpetaTrabajo) +
+               "': es de Mirantel";
+    for (const fs::path& o : ocupados)
+        if (!o.empty() && Mismo(absoluto, o))
+            return "el informe no puede ser '" + RutaAnsi(o) + "', que usa el proceso";
+    if (fs::is_directory(absoluto, ec)) return "'" + RutaAnsi(archivo) + "' es una carpeta";
+    if (!fs::is_directory(carpeta, ec)) return "no existe la carpeta del informe '" + RutaAnsi(carpeta) + "'";
+    // The folder takes a new file: the temporary one is made now and written at the end.
+    {
+        std::ofstream prueba(Temporal(absoluto), std::ios::binary | std::ios::trunc);
+        if (!prueba) return "no se puede escribir en la carpeta del informe '" + RutaAnsi(carpeta) + "'";
+    }
+    archivo_ = absoluto;
+    return std::nullopt;
+}
+
+std::optional<std::string> SalidaInforme::Escribir(const core::Resultado& resultado) const {
+    if (archivo_.empty()) return std::nullopt;
+    const std::string json = exchange::AnsiAUtf8(core::JsonResultado(resultado));
+    const fs::path temporal = Temporal(archivo_);
+    std::error_code ec;
+    {
+        std::ofstream out(temporal, std::ios::binary | std::ios::trunc);
+        out.write(json.data(), static_cast<std::streamsize>(json.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temporal, ec);
+            return "no se pudo escribir el informe '" + RutaAnsi(archivo_) + "' (\xBF" "disco lleno?)";
+        }
+    }
+    fs::rename(temporal, archivo_, ec);
+    if (ec) {
+        fs::remove(temporal, ec);
+        return "no se pudo escribir el informe '" + RutaAnsi(archivo_) + "'";
+    }
+    return std::nullopt;
+}
+
+int Informar(const core::Resultado& resultado, const fs::path& documento, const SalidaInforme& salida) {
+    if (resultado.Finalizado()) {
+        EscribirLinea(stdout, resultado.mensaje);
+        if (!resultado.informe.Vacio()) {
+            std::string texto = core::TextoInforme(resultado.informe);
+            if (!texto.empty() && texto.back() == '\n') texto.pop_back();
+            EscribirLinea(stdout, texto);
+        }
+    } else if (resultado.fin == core::FinEjecucion::SinDocumento) {
+        EscribirLinea(stderr, resultado.mensaje + ": '" + RutaAnsi(documento) + "'");
+    } else {
+        EscribirLinea(stderr, resultado.mensaje);
+    }
+    int estado = resultado.Finalizado() ? 0 : 1;
+    if (auto error = salida.Escribir(resultado)) {
+        EscribirLinea(stderr, "mirveldra: " + *error + ".");
+        estado = 1;
+    }
+    return estado;
+}
+
+}  // namespace cli
