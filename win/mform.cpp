@@ -43,8 +43,16 @@ void TMForm::Registrar(HINSTANCE instancia) {
     RegisterClassExW(&c);
 }
 
-TMForm::TMForm(ventana::ConfiguracionVentana config, HINSTANCE instancia, Hospedaje hospedaje)
-    : logica_(std::move(config), *this), instancia_(instancia), hospedaje_(hospedaje) {}
+FabricaInteraccion InteraccionDelSistema() {
+    return [](HWND ventana) { return std::make_unique<InteraccionWin>(ventana); };
+}
+
+TMForm::TMForm(ventana::ConfiguracionVentana config, HINSTANCE instancia, Hospedaje hospedaje,
+               FabricaInteraccion interaccion)
+    : logica_(std::move(config), *this),
+      interaccion_(std::move(interaccion)),
+      instancia_(instancia),
+      hospedaje_(hospedaje) {}
 
 TMForm::~TMForm() {
     if (ventana_ && IsWindow(ventana_)) {
@@ -58,12 +66,12 @@ template <typename F>
 void TMForm::Manejar(F&& f) {
     // Nothing may leave a window procedure as an exception.
     try {
-        InteraccionWin ui(ventana_);
-        f(ui);
+        const std::unique_ptr<core::Interaccion> ui = interaccion_(ventana_);
+        f(*ui);
     } catch (const std::exception& e) {
-        InteraccionWin(ventana_).Error(e.what());
+        interaccion_(ventana_)->Error(e.what());
     } catch (...) {
-        InteraccionWin(ventana_).Error("Error interno");
+        interaccion_(ventana_)->Error("Error interno");
     }
 }
 
@@ -126,12 +134,9 @@ void TMForm::Colocar(UINT dpi) {
     SendMessageW(ventana_, WM_SETFONT, reinterpret_cast<WPARAM>(fuentes_.front()), FALSE);
 }
 
-int TMForm::Ejecutar() {
+bool TMForm::Abrir() {
     Crear();
-    if (!ventana_) {
-        MessageBoxW(nullptr, L"No se pudo crear la ventana principal.", kTituloAplicacion, MB_OK | MB_ICONERROR);
-        return 1;
-    }
+    if (!ventana_) return false;
     Manejar([this](core::Interaccion& ui) { logica_.FormCreate(ui); });
     mostrada_ = true;
     if (anfitrion_ && sobreAnfitrion_) {
@@ -143,7 +148,14 @@ int TMForm::Ejecutar() {
     SendMessageW(ventana_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(BClose_), TRUE);
     // The run of hosted mode starts once the window is on the screen.
     PostMessageW(ventana_, kFormShow, 0, 0);
+    return true;
+}
 
+int TMForm::Ejecutar() {
+    if (!Abrir()) {
+        MessageBoxW(nullptr, L"No se pudo crear la ventana principal.", kTituloAplicacion, MB_OK | MB_ICONERROR);
+        return 1;
+    }
     MSG m;
     BOOL r;
     while ((r = GetMessageW(&m, nullptr, 0, 0)) > 0) {
@@ -282,8 +294,7 @@ LRESULT TMForm::Mensaje(UINT msg, WPARAM wp, LPARAM lp) {
             // result is still left for the host.
             cerrada_ = true;
             try {
-                InteraccionWin ui(nullptr);
-                logica_.FormClose(ui);
+                logica_.FormClose(*interaccion_(nullptr));
             } catch (...) {
             }
         }

@@ -10,8 +10,11 @@
 #endif
 #include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "core/interaccion.h"
 #include "ventana/ventana_principal.h"
 #include "win/componentes.h"
 
@@ -26,19 +29,29 @@ enum class Hospedaje {
 // True when the program runs under Wine (ntdll exports wine_get_version).
 bool BajoWine();
 
+// One interaction per handler call, for the window given (the real one shows
+// the system's dialogs; tests give a scripted one).
+using FabricaInteraccion = std::function<std::unique_ptr<core::Interaccion>(HWND ventana)>;
+FabricaInteraccion InteraccionDelSistema();
+
 class TMForm : public ventana::Vista {
 public:
-    TMForm(ventana::ConfiguracionVentana config, HINSTANCE instancia, Hospedaje hospedaje);
+    TMForm(ventana::ConfiguracionVentana config, HINSTANCE instancia, Hospedaje hospedaje,
+           FabricaInteraccion interaccion = InteraccionDelSistema());
     ~TMForm() override;
     TMForm(const TMForm&) = delete;
     TMForm& operator=(const TMForm&) = delete;
 
     static void Registrar(HINSTANCE instancia);
 
-    // Creates and shows the window and runs the message loop until it closes.
+    // Creates and shows the window; its first-show handler comes through the
+    // message queue. False when the window could not be created.
+    bool Abrir();
+    // Abrir, then the message loop until the window closes.
     int Ejecutar();
 
-    HWND Ventana() const { return ventana_; }
+    HWND Ventana() const { return ventana_; }   // null once the window is gone
+    const ventana::VentanaPrincipal& Logica() const { return logica_; }
 
     // ventana::Vista
     void Incrustar(std::uint32_t manejador) override;
@@ -55,6 +68,7 @@ private:
     void Manejar(F&& f);
 
     ventana::VentanaPrincipal logica_;
+    FabricaInteraccion interaccion_;
     HINSTANCE instancia_;
     Hospedaje hospedaje_;
     HWND ventana_ = nullptr;

@@ -5,8 +5,9 @@
 # without a browser or .NET download), turns Linux paths among the arguments
 # into Windows ones (Z:\...), and afterwards waits for the prefix's Wine
 # server to end and stops the display. Exit status 77 (skipped) when Xvfb or
-# Wine is missing. TMV_DECORADO=1 lets Wine draw the window frames itself
-# (pictures on a display without a window manager).
+# Wine is missing. There is no window manager on the display: Wine manages
+# the windows itself (it draws their frames, and does not wait for a window
+# manager each time a window is hidden).
 set -uo pipefail
 prefijo=$1
 shift
@@ -48,13 +49,11 @@ if [ ! -f "$prefijo/system.reg" ]; then
   flock 9
   if [ ! -f "$prefijo/system.reg" ]; then
     timeout --kill-after=10 300 "$wine" wineboot --init >/dev/null 2>&1
+    timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     timeout 60 "$servidor" -w 2>/dev/null || true
   fi
   flock -u 9
   exec 9>&-
-fi
-if [ "${TMV_DECORADO:-0}" = 1 ]; then
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 fi
 
 argumentos=()

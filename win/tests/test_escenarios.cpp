@@ -1,0 +1,203 @@
+// The Win32 main window runs the table of events every desktop front-end
+// shares (ventana/tests/escenarios.h), in both ways of hosting, with scripted
+// conversions and a scripted user; and the window's own pieces.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "pruebas/apoyo.h"
+#include "ventana/tests/escenarios.h"
+#include "win/ayuda.h"
+#include "win/componentes.h"
+#include "win/identificadores.h"
+#include "win/mform.h"
+#include "win/plantillas.h"
+#include "win/texto.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using escenarios::Evento;
+
+void Registrar() {
+    static const bool hecho = [] {
+        HINSTANCE i = GetModuleHandleW(nullptr);
+        win::RegistrarPanel(i);
+        win::TMForm::Registrar(i);
+        win::TPlantillas::Registrar(i);
+        WNDCLASSW k{};
+        k.lpfnWndProc = DefWindowProcW;
+        k.hInstance = i;
+        k.lpszClassName = L"AnfitrionPrueba";
+        RegisterClassW(&k);
+        return true;
+    }();
+    (void)hecho;
+}
+
+// Handles every message the queue holds (posted closes, the first show).
+void Atender() {
+    MSG m;
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        Sleep(5);
+    }
+}
+
+HWND Control(HWND ventana, int id) {
+    for (HWND panel = GetWindow(ventana, GW_CHILD); panel; panel = GetWindow(panel, GW_HWNDNEXT))
+        if (HWND c = GetDlgItem(panel, id)) return c;
+    return nullptr;
+}
+
+void Pulsar(const win::TMForm& f, int id) {
+    if (!f.Ventana()) return;
+    HWND b = Control(f.Ventana(), id);
+    // A disabled button takes no click.
+    if (b && IsWindowEnabled(b)) SendMessageW(b, BM_CLICK, 0, 0);
+    Atender();
+}
+
+void Escenario(const escenarios::Escenario& e, win::Hospedaje hospedaje) {
+    prueba::CarpetaTemporal dir("tmv-win");
+    prueba::RegistroUsuario usuario;
+    int exportadas = 0, importadas = 0;
+    HWND anfitrion = CreateWindowExW(0, L"AnfitrionPrueba", L"anfitrion", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                     700, 320, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(anfitrion);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(anfitrion)));
+
+    ventana::ConfiguracionVentana c;
+    for (const std::string& a : e.argumentos) c.argumentos.push_back(a == escenarios::kAnfitrion ? hex : a);
+    c.archivoIni = dir / "Mirantel.ini";
+    c.exportar = [&](const fs::path&, core::Interaccion&) {
+        ++exportadas;
+        return core::Resultado{e.fin, "fin"};
+    };
+    c.importar = [&](const fs::path&, core::Interaccion&) {
+        ++importadas;
+        return core::Resultado{e.fin, "fin"};
+    };
+    {
+        win::TMForm f(std::move(c), GetModuleHandleW(nullptr), hospedaje,
+                      [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+        for (Evento ev : e.eventos) {
+            switch (ev) {
+            case Evento::Mostrar:
+                ASSERT_TRUE(f.Abrir());
+                Atender();
+                break;
+            case Evento::PulsarExportar:
+                Pulsar(f, win::kBExportar);
+                break;
+            case Evento::PulsarImportar:
+                Pulsar(f, win::kBImportar);
+                break;
+            case Evento::Cerrar:
+                Pulsar(f, win::kBClose);
+                break;
+            }
+        }
+        EXPECT_EQ(exportadas, e.exportadas);
+        EXPECT_EQ(importadas, e.importadas);
+        EXPECT_EQ(f.Ventana() == nullptr, e.cerrada);
+        EXPECT_EQ(f.Logica().ConversionesHabilitadas(), e.habilitadas);
+        if (HWND v = f.Ventana()) {
+            EXPECT_EQ(IsWindowEnabled(Control(v, win::kBExportar)) != FALSE, e.habilitadas);
+            EXPECT_EQ(IsWindowEnabled(Control(v, win::kBImportar)) != FALSE, e.habilitadas);
+            // Hosted mode: inside the host or over it; else a window of its own.
+            const bool hospedado = f.Logica().Hospedado();
+            const bool dentro = GetAncestor(v, GA_PARENT) == anfitrion || GetWindow(v, GW_OWNER) == anfitrion;
+            EXPECT_EQ(dentro, hospedado);
+        }
+    }
+    const fs::path ini = dir / "Mirantel.ini";
+    if (e.ini) {
+        EXPECT_EQ(prueba::LeerArchivo(ini), *e.ini);
+    } else {
+        EXPECT_FALSE(fs::exists(ini));
+    }
+    DestroyWindow(anfitrion);
+    Atender();
+}
+
+TEST(VentanaPrincipalWin32, TablaDeEventosComun) {
+    Registrar();
+    for (win::Hospedaje h : {win::Hospedaje::Hijo, win::Hospedaje::Automatico})
+        for (const escenarios::Escenario& e : escenarios::Tabla()) {
+            SCOPED_TRACE(std::string(e.nombre) + (h == win::Hospedaje::Hijo ? " (hija)" : " (automatico)"));
+            Escenario(e, h);
+        }
+}
+
+TEST(VentanaPrincipalWin32, ElAnfitrionDesapareceYQuedaElResultado) {
+    // The host's window is destroyed while ours sits in it: the result code is
+    // still written for the host.
+    Registrar();
+    prueba::CarpetaTemporal dir("tmv-win");
+    prueba::RegistroUsuario usuario;
+    for (win::Hospedaje h : {win::Hospedaje::Hijo, win::Hospedaje::Automatico}) {
+        HWND anfitrion = CreateWindowExW(0, L"AnfitrionPrueba", L"anfitrion", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                         700, 320, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(anfitrion)));
+        ventana::ConfiguracionVentana c;
+        c.argumentos = {"nada", hex};
+        c.archivoIni = dir / "Mirantel.ini";
+        win::TMForm f(std::move(c), GetModuleHandleW(nullptr), h,
+                      [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+        ASSERT_TRUE(f.Abrir());
+        Atender();
+        DestroyWindow(anfitrion);
+        // The owned window goes with its owner; the timer notices too.
+        for (int i = 0; i < 20 && f.Ventana(); ++i) {
+            Sleep(20);
+            Atender();
+        }
+        EXPECT_EQ(f.Ventana(), nullptr);
+        EXPECT_EQ(prueba::LeerArchivo(dir / "Mirantel.ini"), "[Transformadores]\r\nTransformado=0\r\n");
+        fs::remove(dir / "Mirantel.ini");
+    }
+}
+
+TEST(TextoWin32, Windows1252IdaYVuelta) {
+    std::string todos;
+    for (int b = 1; b < 256; ++b) todos.push_back(static_cast<char>(b));
+    bool exacto = false;
+    EXPECT_EQ(win::Ansi(win::Ancho(todos), &exacto), todos);
+    EXPECT_TRUE(exacto);
+    EXPECT_EQ(win::Ancho("\x80\xD1"), L"\u20AC\u00D1");
+    // A character without a Windows-1252 form is said to be lost.
+    EXPECT_EQ(win::Ansi(L"a\u4E2D\U0001F600b", &exacto), "a??b");
+    EXPECT_FALSE(exacto);
+    EXPECT_EQ(win::TextoParaMostrar("uno\r\ndos\ntres\rcuatro"), L"uno\r\ndos\r\ntres\r\ncuatro");
+}
+
+TEST(AyudaWin32, ArchivoYTemaDeCadaPeticion) {
+    prueba::CarpetaTemporal dir("tmv-ayuda");
+    win::Ayuda ayuda(dir.Ruta());
+    // No compiled help beside the program: the HTML guide's pages.
+    win::PeticionAyuda p = ayuda.Peticion(win::kTemaPrincipal);
+    EXPECT_TRUE(p.chm.empty());
+    EXPECT_EQ(p.pagina, dir / "help" / "topic3.html");
+    EXPECT_EQ(ayuda.Peticion(0).pagina, dir / "help" / "index.html");
+    // With VLDRA.chm beside it, F1 asks for its topic 3.
+    prueba::EscribirArchivo(dir / "VLDRA.chm", "x");
+    p = ayuda.Peticion(win::kTemaPrincipal);
+    EXPECT_EQ(p.chm, dir / "VLDRA.chm");
+    EXPECT_EQ(p.tema, 3);
+    // The help button switches to VELDRA.chm, which is not there: the guide.
+    ayuda.FijarArchivo(win::kAyudaBoton);
+    EXPECT_TRUE(ayuda.Peticion(win::kTemaPrincipal).chm.empty());
+    prueba::EscribirArchivo(dir / "VELDRA.chm", "x");
+    EXPECT_EQ(ayuda.Peticion(0).chm, dir / "VELDRA.chm");
+}
+
+}  // namespace
