@@ -79,6 +79,10 @@ void Ayuda::Button1Click(HWND ventana) {
 }
 
 void Ayuda::Mostrar(const PeticionAyuda& p, HWND ventana) {
+    if (visor_) {
+        visor_(p, ventana);
+        return;
+    }
     if (!p.chm.empty()) {
         if (FuncionHtmlHelp hh = HtmlHelpDelSistema()) {
             // The viewer's own window; it does not hold ours.

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace win {
@@ -37,6 +38,11 @@ public:
 
     PeticionAyuda Peticion(int tema) const;
 
+    // What shows a request (the HTML Help viewer or the browser unless given;
+    // tests record the requests instead).
+    using Visor = std::function<void(const PeticionAyuda&, HWND ventana)>;
+    void FijarVisor(Visor visor) { visor_ = std::move(visor); }
+
     // F1: topic `tema` of the current help file.
     void MostrarTema(int tema, HWND ventana);
     // The help button: the current file becomes "VELDRA.chm", then its contents page.
@@ -47,6 +53,7 @@ private:
 
     std::filesystem::path carpeta_;
     std::wstring archivo_ = kAyudaInicial;
+    Visor visor_;
 };
 
 // F1 pressed in one of the program's windows: true when the message was the

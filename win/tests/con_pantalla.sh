@@ -7,7 +7,8 @@
 # server to end and stops the display. Exit status 77 (skipped) when Xvfb or
 # Wine is missing. There is no window manager on the display: Wine manages
 # the windows itself (it draws their frames, and does not wait for a window
-# manager each time a window is hidden).
+# manager each time a window is hidden). TMV_PPP=N creates the prefix with a
+# screen of N dots per inch (96 unless given).
 set -uo pipefail
 prefijo=$1
 shift
@@ -50,6 +51,9 @@ if [ ! -f "$prefijo/system.reg" ]; then
   if [ ! -f "$prefijo/system.reg" ]; then
     timeout --kill-after=10 300 "$wine" wineboot --init >/dev/null 2>&1
     timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    if [ -n "${TMV_PPP:-}" ]; then
+      timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$TMV_PPP" /f >/dev/null 2>&1
+    fi
     timeout 60 "$servidor" -w 2>/dev/null || true
   fi
   flock -u 9

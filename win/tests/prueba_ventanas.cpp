@@ -422,6 +422,9 @@ int Geometria(const fs::path& exe) {
     Arrancar(c, L"");
     HWND v = EsperarVentana(kClaseMForm, kTituloMForm, "la ventana principal");
     const UINT dpi = Dpi(v);
+    // A screen of more dots per inch than 96 scales everything.
+    if (const char* ppp = std::getenv("TMV_PPP"); ppp && *ppp)
+        Comprobar(dpi == static_cast<UINT>(std::atoi(ppp)), "la ventana tiene %u ppp, la pantalla %s", dpi, ppp);
     RECT cliente;
     GetClientRect(v, &cliente);
     Comprobar(cliente.right == Escalar(632, dpi) && cliente.bottom == Escalar(266, dpi),

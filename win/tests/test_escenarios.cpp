@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pruebas/apoyo.h"
 #include "ventana/tests/escenarios.h"
@@ -165,6 +167,40 @@ TEST(VentanaPrincipalWin32, ElAnfitrionDesapareceYQuedaElResultado) {
         EXPECT_EQ(prueba::LeerArchivo(dir / "Mirantel.ini"), "[Transformadores]\r\nTransformado=0\r\n");
         fs::remove(dir / "Mirantel.ini");
     }
+}
+
+TEST(VentanaPrincipalWin32, F1YBotonDeAyuda) {
+    // F1 anywhere in the window asks for topic 3 of the current help file;
+    // "F1 Ayuda" switches to VELDRA.chm and asks for its contents.
+    Registrar();
+    prueba::CarpetaTemporal dir("tmv-win");
+    prueba::RegistroUsuario usuario;
+    win::Ayuda& ayuda = win::Ayuda::Aplicacion();
+    std::vector<std::pair<std::wstring, int>> pedidas;   // file name, topic
+    ayuda.FijarVisor([&](const win::PeticionAyuda& p, HWND) { pedidas.emplace_back(ayuda.Archivo(), p.tema); });
+    ayuda.FijarArchivo(win::kAyudaInicial);
+    ventana::ConfiguracionVentana c;
+    c.archivoIni = dir / "Mirantel.ini";
+    win::TMForm f(std::move(c), GetModuleHandleW(nullptr), win::Hospedaje::Hijo,
+                  [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+    ASSERT_TRUE(f.Abrir());
+    Atender();
+    auto f1 = [&](HWND destino) {
+        MSG m{destino, WM_KEYDOWN, VK_F1, 0, 0, {}};
+        EXPECT_TRUE(win::TeclaAyuda(m));
+    };
+    f1(Control(f.Ventana(), win::kBExportar));
+    SendMessageW(Control(f.Ventana(), win::kButton1), BM_CLICK, 0, 0);
+    Atender();
+    f1(f.Ventana());
+    const std::vector<std::pair<std::wstring, int>> esperadas = {
+        {L"VLDRA.chm", 3}, {L"VELDRA.chm", 0}, {L"VELDRA.chm", 3}};
+    EXPECT_EQ(pedidas, esperadas);
+    // A key other than F1 is none of help's business.
+    MSG otra{f.Ventana(), WM_KEYDOWN, VK_F2, 0, 0, {}};
+    EXPECT_FALSE(win::TeclaAyuda(otra));
+    ayuda.FijarVisor(nullptr);
+    ayuda.FijarArchivo(win::kAyudaInicial);
 }
 
 TEST(TextoWin32, Windows1252IdaYVuelta) {
