@@ -138,12 +138,12 @@ bool TMForm::Abrir() {
     Crear();
     if (!ventana_) return false;
     Manejar([this](core::Interaccion& ui) { logica_.FormCreate(ui); });
+    // Over the host (Wine): placed on the host's client area first. Shown
+    // and active either way, so the keyboard reaches it.
+    if (anfitrion_ && sobreAnfitrion_) SeguirAnfitrion();
     mostrada_ = true;
-    if (anfitrion_ && sobreAnfitrion_) {
-        SeguirAnfitrion();
-    } else {
+    if (!(anfitrion_ && sobreAnfitrion_ && (IsIconic(anfitrion_) || !IsWindowVisible(anfitrion_))))
         ShowWindow(ventana_, SW_SHOWNORMAL);
-    }
     UpdateWindow(ventana_);
     SendMessageW(ventana_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(BClose_), TRUE);
     // The run of hosted mode starts once the window is on the screen.

@@ -169,6 +169,34 @@ TEST(VentanaPrincipalWin32, ElAnfitrionDesapareceYQuedaElResultado) {
     }
 }
 
+TEST(VentanaPrincipalWin32, ManejadorQueNoEsVentana) {
+    // A hexadecimal handle that names no window: the window stays a normal
+    // one with its caption, and hosted mode goes on (the run starts, the
+    // window closes after it and the result is written).
+    Registrar();
+    prueba::CarpetaTemporal dir("tmv-win");
+    prueba::RegistroUsuario usuario;
+    int exportadas = 0;
+    ventana::ConfiguracionVentana c;
+    c.argumentos = {"exportar", "1"};
+    c.archivoIni = dir / "Mirantel.ini";
+    c.exportar = [&](const fs::path&, core::Interaccion&) {
+        ++exportadas;
+        return core::Resultado{core::FinEjecucion::Finalizado, "fin"};
+    };
+    win::TMForm f(std::move(c), GetModuleHandleW(nullptr), win::Hospedaje::Automatico,
+                  [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+    ASSERT_TRUE(f.Abrir());
+    const LONG_PTR estilo = GetWindowLongPtrW(f.Ventana(), GWL_STYLE);
+    EXPECT_EQ(estilo & WS_CAPTION, static_cast<LONG_PTR>(WS_CAPTION));
+    EXPECT_FALSE(estilo & WS_CHILD);
+    EXPECT_EQ(GetWindow(f.Ventana(), GW_OWNER), nullptr);
+    Atender();
+    EXPECT_EQ(exportadas, 1);
+    EXPECT_EQ(f.Ventana(), nullptr);
+    EXPECT_EQ(prueba::LeerArchivo(dir / "Mirantel.ini"), "[Transformadores]\r\nTransformado=1\r\n");
+}
+
 TEST(VentanaPrincipalWin32, F1YBotonDeAyuda) {
     // F1 anywhere in the window asks for topic 3 of the current help file;
     // "F1 Ayuda" switches to VELDRA.chm and asks for its contents.
