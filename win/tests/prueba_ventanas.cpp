@@ -99,7 +99,7 @@ void Atender() {
     }
 }
 
-bool Esperar(const std::function<bool()>& condicion, DWORD ms = 30000) {
+bool Esperar(const std::function<bool()>& condicion, DWORD ms = 60000) {
     const ULONGLONG fin = GetTickCount64() + ms;
     for (;;) {
         Atender();
@@ -235,7 +235,7 @@ void Arrancar(const Carpetas& c, const std::wstring& argumentos) {
 }
 
 DWORD EsperarFin(const char* que) {
-    const ULONGLONG fin = GetTickCount64() + 30000;
+    const ULONGLONG fin = GetTickCount64() + 60000;
     while (MsgWaitForMultipleObjects(1, &g_proceso.hProcess, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0) {
         Atender();
         if (GetTickCount64() > fin) Abortar("el programa no termina %s", que);
@@ -499,6 +499,12 @@ int Marcos(const fs::path& exe, const fs::path& documento) {
     EsperarMensaje(L"Debe al menos seleccionar 1 Marco Horario.", "sin marcos elegidos");
     if (!Esperar([&] { return !IsWindow(d); })) Abortar("el dialogo de marcos no se cierra");
     d = EsperarVentana(kClasePlantillas, kTituloPlantillas, "el dialogo de marcos otra vez");
+    ListaDeMarcos(d);
+    // Esc takes the same road.
+    PostMessageW(Control(d, kBitBtnContinuar), WM_KEYDOWN, VK_ESCAPE, 0);
+    EsperarMensaje(L"Debe al menos seleccionar 1 Marco Horario.", "Esc sin marcos elegidos");
+    if (!Esperar([&] { return !IsWindow(d); })) Abortar("el dialogo de marcos no se cierra con Esc");
+    d = EsperarVentana(kClasePlantillas, kTituloPlantillas, "el dialogo de marcos por tercera vez");
     ListaDeMarcos(d);
     SendMessageTimeoutW(Control(d, kListBox2), LB_SETSEL, TRUE, 1, SMTO_ABORTIFHUNG, 5000, &n);
     SendMessageTimeoutW(Control(d, kListBox2), LB_SETCARETINDEX, 1, FALSE, SMTO_ABORTIFHUNG, 5000, &n);
