@@ -197,6 +197,38 @@ TEST(VentanaPrincipalWin32, ManejadorQueNoEsVentana) {
     EXPECT_EQ(prueba::LeerArchivo(dir / "Mirantel.ini"), "[Transformadores]\r\nTransformado=1\r\n");
 }
 
+TEST(VentanaPrincipalWin32, EnterPulsaElBotonConElFocoYEscNoHaceNada) {
+    Registrar();
+    prueba::CarpetaTemporal dir("tmv-win");
+    prueba::RegistroUsuario usuario;
+    int exportadas = 0;
+    ventana::ConfiguracionVentana c;
+    c.archivoIni = dir / "Mirantel.ini";
+    c.exportar = [&](const fs::path&, core::Interaccion&) {
+        ++exportadas;
+        return core::Resultado{core::FinEjecucion::Detenido, "fin"};
+    };
+    win::TMForm f(std::move(c), GetModuleHandleW(nullptr), win::Hospedaje::Hijo,
+                  [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+    ASSERT_TRUE(f.Abrir());
+    Atender();
+    // The keys go through the dialog manager, as the message loop sends them.
+    auto tecla = [&](WPARAM vk) {
+        MSG m{GetFocus(), WM_KEYDOWN, vk, 0, 0, {}};
+        EXPECT_TRUE(IsDialogMessageW(f.Ventana(), &m));
+        Atender();
+    };
+    EXPECT_EQ(GetFocus(), Control(f.Ventana(), win::kBClose));
+    tecla(VK_TAB);
+    tecla(VK_TAB);
+    EXPECT_EQ(GetFocus(), Control(f.Ventana(), win::kBExportar));
+    tecla(VK_RETURN);
+    EXPECT_EQ(exportadas, 1);
+    tecla(VK_ESCAPE);
+    EXPECT_NE(f.Ventana(), nullptr);
+    EXPECT_EQ(exportadas, 1);
+}
+
 TEST(VentanaPrincipalWin32, F1YBotonDeAyuda) {
     // F1 anywhere in the window asks for topic 3 of the current help file;
     // "F1 Ayuda" switches to VELDRA.chm and asks for its contents.
