@@ -739,6 +739,18 @@ int Captura(const fs::path& exe, const fs::path& documento, const fs::path& carp
     AceptarMensaje("final de la conversion");
     PostMessageW(v, WM_CLOSE, 0, 0);
     EsperarFin("tras las capturas");
+
+    // Hosted under Wine: over the host's client area (a word that starts no run).
+    HWND anfitrion = CrearAnfitrion();
+    wchar_t hex[32];
+    std::swprintf(hex, 32, L"%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(anfitrion)));
+    Arrancar(c, std::wstring(L"mostrar ") + hex);
+    v = ComprobarIncrustacion(anfitrion, false, "captura");
+    Esperar([] { return false; }, 1500);
+    GuardarBmp(anfitrion, carpeta / L"hospedado_wine.bmp");
+    PostMessageW(Control(v, kBClose), BM_CLICK, 0, 0);
+    EsperarFin("tras la captura hospedada");
+    DestroyWindow(anfitrion);
     return g_fallos;
 }
 
