@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <algorithm>
+#include <QPushButton>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +31,17 @@ void AlErrorEstandar(const char* clase, const std::string& textoAnsi) {
 }
 
 }  // namespace
+
+void AnchoMinimo(QMessageBox& caja, int ancho) {
+    // A window manager draws the caption in the title bar beside its buttons:
+    // the box is made wide enough for the whole caption (QMessageBox ignores
+    // a minimum width, but not a spacer in its layout).
+    const QFontMetrics m(QApplication::font("QMdiSubWindowTitleBar"));
+    const int titulo = m.horizontalAdvance(caja.windowTitle()) + 160;
+    if (auto* rejilla = qobject_cast<QGridLayout*>(caja.layout()))
+        rejilla->addItem(new QSpacerItem(std::max(ancho, titulo), 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                         rejilla->rowCount(), 0, 1, rejilla->columnCount());
+}
 
 class InteraccionQt::Pausa {
 public:
@@ -51,7 +67,9 @@ InteraccionQt::~InteraccionQt() {
     }
 }
 
-std::optional<std::filesystem::path> InteraccionQt::ElegirDocumento() {
+std::optional<std::filesystem::path> InteraccionQt::ElegirDocumento() { return ElegirDocumentoDesde({}); }
+
+std::optional<std::filesystem::path> InteraccionQt::ElegirDocumentoDesde(const std::filesystem::path& carpeta) {
     if (const char* prueba = std::getenv("TMV_DOCUMENTO_PRUEBA")) {
         if (!*prueba) return std::nullopt;
         return std::filesystem::path(QString::fromLocal8Bit(prueba).toStdU16String());
@@ -65,6 +83,7 @@ std::optional<std::filesystem::path> InteraccionQt::ElegirDocumento() {
     dialogo.setFileMode(QFileDialog::AnyFile);
     dialogo.setNameFilter(QStringLiteral("*.xml (*.xml)"));
     dialogo.setDefaultSuffix(QStringLiteral("xml"));
+    if (!carpeta.empty()) dialogo.setDirectory(QString::fromStdU16String(carpeta.u16string()));
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
     return std::filesystem::path(dialogo.selectedFiles().constFirst().toStdU16String());
 }
@@ -77,7 +96,51 @@ void InteraccionQt::Mensaje(const std::string& textoAnsi) {
     Pausa pausa(ocupado_);
     QMessageBox caja(QMessageBox::NoIcon, QString::fromLatin1(kTitulo), TextoParaMostrar(textoAnsi),
                      QMessageBox::Ok, DuenioDialogos(ventana_));
+    AnchoMinimo(caja, 0);
     caja.exec();
+}
+
+bool InteraccionQt::MensajeConInforme(const std::string& textoAnsi, const std::string& informeAnsi) {
+    if (MensajesAutomaticos()) {
+        AlErrorEstandar("", textoAnsi);
+        AlErrorEstandar("", informeAnsi);
+        return false;
+    }
+    Pausa pausa(ocupado_);
+    QMessageBox caja(QMessageBox::NoIcon, QString::fromLatin1(kTitulo), TextoParaMostrar(textoAnsi),
+                     QMessageBox::Ok, DuenioDialogos(ventana_));
+    caja.setObjectName(QStringLiteral("MensajeFinal"));
+    caja.setDetailedText(TextoParaMostrar(informeAnsi));
+    QPushButton* guardar = caja.addButton(QStringLiteral("Guardar informe\u2026"), QMessageBox::ActionRole);
+    guardar->setObjectName(QStringLiteral("GuardarInforme"));
+    // The toolkit's "Show Details..." button is the report's "Detalles".
+    for (QAbstractButton* b : caja.buttons())
+        if (caja.buttonRole(b) == QMessageBox::ActionRole && b != guardar) {
+            b->setObjectName(QStringLiteral("Detalles"));
+            b->setText(QStringLiteral("Detalles\u2026"));
+        }
+    caja.setDefaultButton(QMessageBox::Ok);
+    AnchoMinimo(caja, 560);   // room for the report's lines
+    caja.exec();
+    return caja.clickedButton() == guardar;
+}
+
+std::optional<std::filesystem::path> InteraccionQt::ElegirArchivoInforme(const std::filesystem::path& propuesto) {
+    if (const char* prueba = std::getenv("TMV_INFORME_PRUEBA")) {
+        if (!*prueba) return std::nullopt;
+        return std::filesystem::path(QString::fromLocal8Bit(prueba).toStdU16String());
+    }
+    Pausa pausa(ocupado_);
+    QFileDialog dialogo(DuenioDialogos(ventana_), QStringLiteral("Guardar informe"));
+    dialogo.setObjectName(QStringLiteral("SaveDialogInforme"));
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setNameFilter(QStringLiteral("Texto (*.txt)"));
+    dialogo.setDefaultSuffix(QStringLiteral("txt"));
+    if (!propuesto.parent_path().empty())
+        dialogo.setDirectory(QString::fromStdU16String(propuesto.parent_path().u16string()));
+    dialogo.selectFile(QString::fromStdU16String(propuesto.filename().u16string()));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
+    return std::filesystem::path(dialogo.selectedFiles().constFirst().toStdU16String());
 }
 
 void InteraccionQt::Error(const std::string& textoAnsi) {
@@ -88,6 +151,7 @@ void InteraccionQt::Error(const std::string& textoAnsi) {
     Pausa pausa(ocupado_);
     QMessageBox caja(QMessageBox::Critical, QString::fromLatin1(kTitulo), TextoParaMostrar(textoAnsi),
                      QMessageBox::Ok, DuenioDialogos(ventana_));
+    AnchoMinimo(caja, 0);
     caja.exec();
 }
 

@@ -6,8 +6,10 @@
 // Automation hooks (tests and demonstrations), read from the environment:
 //   TMV_DOCUMENTO_PRUEBA=PATH     the open dialog is not shown; PATH is the
 //                                 choice (an empty value stands for Cancel).
-//   TMV_MENSAJES_AUTOMATICOS=1    messages and errors are written to standard
-//                                 error instead of waiting in a box.
+//   TMV_MENSAJES_AUTOMATICOS=1    messages and errors (and a final message's
+//                                 report) are written to standard error
+//                                 instead of waiting in a box.
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -22,6 +24,9 @@ public:
     ~InteraccionQt() override;
 
     std::optional<std::filesystem::path> ElegirDocumento() override;
+    std::optional<std::filesystem::path> ElegirDocumentoDesde(const std::filesystem::path& carpeta) override;
+    bool MensajeConInforme(const std::string& textoAnsi, const std::string& informeAnsi) override;
+    std::optional<std::filesystem::path> ElegirArchivoInforme(const std::filesystem::path& propuesto) override;
     void Mensaje(const std::string& textoAnsi) override;
     void Error(const std::string& textoAnsi) override;
     core::EleccionMarcos ElegirMarcos(const std::filesystem::path& documento) override;
@@ -35,5 +40,9 @@ private:
 };
 
 std::unique_ptr<core::Interaccion> CrearInteraccionQt(QWidget* ventana);
+
+// Makes a message box at least `ancho` pixels wide, and wide enough for its
+// whole caption beside a window manager's title-bar buttons.
+void AnchoMinimo(QMessageBox& caja, int ancho);
 
 }  // namespace app

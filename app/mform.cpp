@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,11 @@ ConfiguracionVentana ConfiguracionPredeterminada(const QStringList& argumentos) 
     c.archivoIni = std::move(v.archivoIni);
     c.exportar = std::move(v.exportar);
     c.importar = std::move(v.importar);
+    c.carpetaTrabajo = std::move(v.carpetaTrabajo);
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    c.carpetaDocumentos = documentos.isEmpty() ? std::move(v.carpetaDocumentos)
+                                               : std::filesystem::path(documentos.toStdU16String());
+    c.archivoPreferencias = std::move(v.archivoPreferencias);
     return c;
 }
 
@@ -45,7 +51,9 @@ TMForm::TMForm(ConfiguracionVentana config, QWidget* padre)
                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       interaccion_(std::move(config.interaccion)),
       logica_(ventana::ConfiguracionVentana{Ansi(config.argumentos), std::move(config.archivoIni),
-                                            std::move(config.exportar), std::move(config.importar)},
+                                            std::move(config.exportar), std::move(config.importar),
+                                            std::move(config.carpetaTrabajo), std::move(config.carpetaDocumentos),
+                                            std::move(config.archivoPreferencias)},
               *this) {
     setObjectName(QStringLiteral("MForm"));
     setWindowTitle(QStringLiteral("Exportar e importar datos entre Mirantel y Veldra"));

@@ -28,6 +28,9 @@ struct ConfiguracionVentana {
     std::filesystem::path archivoIni;        // "Mirantel.ini" beside the program
     ventana::Conversion exportar;            // the document-to-tables conversion
     ventana::Conversion importar;            // the tables-to-document conversion
+    std::filesystem::path carpetaTrabajo;       // no report is saved there
+    std::filesystem::path carpetaDocumentos;    // where the dialogs start without a remembered folder
+    std::filesystem::path archivoPreferencias;  // the user's own settings; none when empty
 };
 
 // The real set-up: the Qt interaction, the settings file beside the program,

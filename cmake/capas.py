@@ -21,7 +21,7 @@ CAPAS = {
     "tables": ["core", "exchange"],
     "to_tables": ["core", "exchange", "tables"],
     "to_document": ["core", "exchange", "tables"],
-    "ventana": ["core", "tables", "to_tables", "to_document"],
+    "ventana": ["core", "exchange", "tables", "to_tables", "to_document"],
     "app": ["core", "exchange", "ventana"],
     "win": ["core", "exchange", "tables", "ventana"],
     "cli": ["core", "exchange", "tables", "to_tables", "to_document"],

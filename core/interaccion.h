@@ -24,6 +24,12 @@ public:
     // The file-open dialog "Archivo XML" (filter *.xml, default extension xml).
     // nullopt when the user cancels.
     virtual std::optional<std::filesystem::path> ElegirDocumento() = 0;
+    // The same dialog opened on `carpeta` (the folder of the last chosen
+    // document, else the user's documents folder). By default ElegirDocumento.
+    virtual std::optional<std::filesystem::path> ElegirDocumentoDesde(const std::filesystem::path& carpeta) {
+        (void)carpeta;
+        return ElegirDocumento();
+    }
 
     // A plain message box with one OK button, captioned with the application title.
     virtual void Mensaje(const std::string& textoAnsi) = 0;
@@ -37,6 +43,25 @@ public:
 
     // The application-wide wait cursor while a run works.
     virtual void Ocupado(bool ocupado) = 0;
+
+    // A finished run's final message with its report: the plain message box
+    // of Mensaje, whose "Detalles" part shows `informeAnsi` (the report as
+    // text) and which also offers "Guardar informe\x85". True when the user
+    // chose to save the report (the caller then asks for the file). By
+    // default the plain message alone.
+    virtual bool MensajeConInforme(const std::string& textoAnsi, const std::string& informeAnsi) {
+        (void)informeAnsi;
+        Mensaje(textoAnsi);
+        return false;
+    }
+
+    // The save dialog "Guardar informe" (filter *.txt), opened on the folder
+    // and file name of `propuesto`; nullopt when the user cancels. By default
+    // nothing is saved.
+    virtual std::optional<std::filesystem::path> ElegirArchivoInforme(const std::filesystem::path& propuesto) {
+        (void)propuesto;
+        return std::nullopt;
+    }
 };
 
 }  // namespace core

@@ -20,6 +20,21 @@ ConfiguracionVentana ConfiguracionPredeterminada(std::vector<std::string> argume
     fs::path trabajo = tablas::CarpetaTrabajoPredeterminada();
     if (const char* otra = std::getenv("TMV_CARPETA_TRABAJO"); otra && *otra) trabajo = fs::path(otra);
     const fs::path referencia = programa / "NIVELLARI.DBF";
+    c.carpetaTrabajo = trabajo;
+    // The user's documents folder and own settings; a front-end may name better ones.
+#if defined(_WIN32)
+    if (const wchar_t* perfil = _wgetenv(L"USERPROFILE"); perfil && *perfil)
+        c.carpetaDocumentos = fs::path(perfil) / "Documents";
+    if (const wchar_t* datos = _wgetenv(L"APPDATA"); datos && *datos)
+        c.archivoPreferencias = fs::path(datos) / "TransMirantelVeldra" / "preferencias.ini";
+#else
+    if (const char* casa = std::getenv("HOME"); casa && *casa) {
+        c.carpetaDocumentos = fs::path(casa);
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        c.archivoPreferencias = (config && *config ? fs::path(config) : fs::path(casa) / ".config") /
+                                "TransMirantelVeldra" / "preferencias.ini";
+    }
+#endif
     c.exportar = [trabajo, referencia](const fs::path& documento, core::Interaccion& ui) {
         to_tables::OpcionesConversion o;
         o.carpetaTrabajo = trabajo;

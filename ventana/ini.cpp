@@ -72,6 +72,34 @@ std::string_view FinDeLineaDelArchivo(std::string_view s) {
 
 }  // namespace
 
+std::optional<std::string> LeerValorIni(std::string_view contenido, std::string_view seccion,
+                                        std::string_view clave) {
+    if (contenido.substr(0, 3) == "\xEF\xBB\xBF") contenido.remove_prefix(3);
+    bool dentro = false;
+    for (const Linea& l : PartirLineas(contenido)) {
+        std::string_view nombre;
+        if (EsSeccion(l.texto, nombre)) {
+            if (dentro) return std::nullopt;  // only the first matching section counts
+            dentro = IgualesSinCaso(nombre, seccion);
+            continue;
+        }
+        if (!dentro || EsComentario(l.texto)) continue;
+        const std::size_t igual = l.texto.find('=');
+        if (igual == std::string_view::npos) continue;
+        if (IgualesSinCaso(Recortar(l.texto.substr(0, igual)), clave))
+            return std::string(Recortar(l.texto.substr(igual + 1)));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LeerValorIniArchivo(const std::filesystem::path& archivo, std::string_view seccion,
+                                               std::string_view clave) {
+    std::ifstream in(archivo, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string contenido((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return LeerValorIni(contenido, seccion, clave);
+}
+
 std::string EscribirValorIni(std::string_view contenido, std::string_view seccion,
                              std::string_view clave, std::string_view valor) {
     // A UTF-8 byte order mark stays in front and is not part of the first line.

@@ -2,6 +2,7 @@
 // A small editor for Windows INI settings files that changes one value and
 // leaves every other byte of the file as it was.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ std::string EscribirValorIni(std::string_view contenido, std::string_view seccio
 // new text goes to a temporary file beside it that then replaces the original.
 // Returns false (and leaves the original untouched) when the file cannot be
 // read or written.
+// The value of `clave` in `seccion` (matched as EscribirValorIni does), blanks
+// around it removed; nullopt when the section or key is missing.
+std::optional<std::string> LeerValorIni(std::string_view contenido, std::string_view seccion,
+                                        std::string_view clave);
+// The same from a file; nullopt also when it cannot be read.
+std::optional<std::string> LeerValorIniArchivo(const std::filesystem::path& archivo, std::string_view seccion,
+                                               std::string_view clave);
+
 bool EscribirValorIniArchivo(const std::filesystem::path& archivo, std::string_view seccion,
                              std::string_view clave, std::string_view valor);
 

@@ -1,14 +1,86 @@
 #include "ventana/ventana_principal.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <utility>
 
 #include "core/errores.h"
+#include "core/sistema.h"
+#include "exchange/ansi.h"
 #include "tables/traslado.h"
 #include "ventana/argumentos.h"
 #include "ventana/ini.h"
 
 namespace ventana {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The user's own settings: where the open dialog starts next time.
+constexpr const char* kSeccionPreferencias = "TransMirantelVeldra";
+constexpr const char* kClaveCarpeta = "CarpetaDocumento";
+
+std::string RutaUtf8(const fs::path& p) {
+    const auto u8 = p.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+// The same file or folder, also through another spelling of its path.
+bool Mismo(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ca.empty() && ca == cb;
+}
+
+}  // namespace
+
+std::optional<std::string> GuardarTextoInforme(const fs::path& archivo, const std::string& textoAnsi,
+                                               const fs::path& carpetaTrabajo, const std::vector<fs::path>& ocupados) {
+    std::error_code ec;
+    const fs::path absoluto = fs::absolute(archivo, ec);
+    if (!carpetaTrabajo.empty() && Mismo(absoluto.parent_path(), carpetaTrabajo))
+        return "El informe no se puede guardar en la carpeta de trabajo " + tablas::TextoRuta(carpetaTrabajo) +
+               ": es de Mirantel. Elija otra carpeta.";
+    for (const fs::path& o : ocupados)
+        if (!o.empty() && Mismo(absoluto, o))
+            return "El informe no se puede guardar sobre " + tablas::TextoRuta(o) +
+                   ", que usa la conversi\xF3n. Elija otro nombre.";
+    std::string texto;
+#if defined(_WIN32)
+    texto = "\xEF\xBB\xBF";  // Notepad then reads it as UTF-8
+#endif
+    for (char c : exchange::AnsiAUtf8(textoAnsi)) {
+#if defined(_WIN32)
+        if (c == '\n') texto += '\r';
+#endif
+        texto += c;
+    }
+    fs::path temporal = absoluto;
+    temporal += ".tmp-informe";
+    const auto fallo = [&](const std::error_code& e) {
+        fs::remove(temporal, ec);
+        return "No se pudo guardar el informe en " + tablas::TextoRuta(absoluto) + ": " +
+               core::RazonSistema(e, absoluto.parent_path()) + ".";
+    };
+#if defined(_WIN32)
+    std::FILE* f = _wfopen(temporal.c_str(), L"wb");
+#else
+    std::FILE* f = std::fopen(temporal.c_str(), "wb");
+#endif
+    if (!f) return fallo(std::error_code(errno, std::generic_category()));
+    const bool escrito = core::EscribirBytes(f, texto.data(), texto.size()) == texto.size();
+    const int error = errno;
+    if (std::fclose(f) != 0 || !escrito)
+        return fallo(std::error_code(escrito ? errno : error, std::generic_category()));
+    std::error_code er;
+    fs::rename(temporal, absoluto, er);
+    if (er) return fallo(er);
+    return std::nullopt;
+}
 
 std::string TextoNoSePuedeEscribir(const std::filesystem::path& archivo) {
     std::filesystem::path nativa = archivo;
@@ -49,7 +121,16 @@ void VentanaPrincipal::Ejecutar(const Conversion& conversion, core::Interaccion&
     if (enEjecucion_ || !habilitadas_ || !conversion) return;
     enEjecucion_ = true;
     // A cancelled dialog keeps the document chosen before.
-    if (auto elegido = ui.ElegirDocumento()) archivoXML_ = std::move(*elegido);
+    if (auto elegido = ui.ElegirDocumentoDesde(CarpetaInicialDocumento())) {
+        archivoXML_ = std::move(*elegido);
+        if (!config_.archivoPreferencias.empty() && !archivoXML_.parent_path().empty()) {
+            std::error_code ec;
+            fs::create_directories(config_.archivoPreferencias.parent_path(), ec);
+            // A settings file that cannot be written only forgets the folder.
+            EscribirValorIniArchivo(config_.archivoPreferencias, kSeccionPreferencias, kClaveCarpeta,
+                                    RutaUtf8(fs::absolute(archivoXML_, ec).parent_path()));
+        }
+    }
     core::Resultado r;
     ui.Ocupado(true);
     try {
@@ -60,10 +141,21 @@ void VentanaPrincipal::Ejecutar(const Conversion& conversion, core::Interaccion&
     ui.Ocupado(false);
     if (r.fin == core::FinEjecucion::Finalizado) codigoResultado_ = 1;
     if (r.fin == core::FinEjecucion::SinDocumento && Hospedado()) codigoResultado_ = -1;
-    if (r.fin == core::FinEjecucion::Error)
+    if (r.fin == core::FinEjecucion::Error) {
         ui.Error(r.mensaje);
-    else
+    } else if (r.fin == core::FinEjecucion::Finalizado && !r.informe.Vacio()) {
+        textoInforme_ = core::TextoInforme(r.informe);
+        const bool aTablas = r.informe.ObtenerSentido() == core::Sentido::ATablas;
+        nombreInforme_ = aTablas ? "Informe Veldra-Mirantel.txt" : "Informe Mirantel-Veldra.txt";
+        salidaUltima_.clear();
+        if (!aTablas) {
+            salidaUltima_ = archivoXML_.parent_path() / "ResultadoMiran";
+            salidaUltima_ += archivoXML_.filename();
+        }
+        if (ui.MensajeConInforme(r.mensaje, textoInforme_)) GuardarInforme(ui);
+    } else {
         ui.Mensaje(r.mensaje);
+    }
     enEjecucion_ = false;
     if (r.fin == core::FinEjecucion::Finalizado) {
         habilitadas_ = false;
@@ -71,6 +163,30 @@ void VentanaPrincipal::Ejecutar(const Conversion& conversion, core::Interaccion&
     }
     const bool cierra = r.fin == core::FinEjecucion::Finalizado || r.fin == core::FinEjecucion::SinDocumento;
     if (Hospedado() && cierra) vista_.Cerrar();
+}
+
+fs::path VentanaPrincipal::CarpetaInicialDocumento() const {
+    if (!config_.archivoPreferencias.empty())
+        if (auto carpeta = LeerValorIniArchivo(config_.archivoPreferencias, kSeccionPreferencias, kClaveCarpeta)) {
+            const fs::path p(std::u8string(carpeta->begin(), carpeta->end()));
+            std::error_code ec;
+            if (!p.empty() && fs::is_directory(p, ec)) return p;
+        }
+    return config_.carpetaDocumentos;
+}
+
+void VentanaPrincipal::GuardarInforme(core::Interaccion& ui) {
+    if (textoInforme_.empty()) return;
+    fs::path propuesto = config_.carpetaDocumentos / nombreInforme_;
+    for (;;) {
+        const auto elegido = ui.ElegirArchivoInforme(propuesto);
+        if (!elegido) return;
+        const auto motivo = GuardarTextoInforme(*elegido, textoInforme_, config_.carpetaTrabajo,
+                                                {archivoXML_, salidaUltima_});
+        if (!motivo) return;
+        ui.Error(*motivo);
+        propuesto = *elegido;
+    }
 }
 
 bool VentanaPrincipal::FormClose(core::Interaccion& ui) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct ConfiguracionVentana {
     std::filesystem::path archivoIni;       // "Mirantel.ini" beside the program
     Conversion exportar;                    // document to tables (BExportar)
     Conversion importar;                    // tables to document (BImportar)
+    std::filesystem::path carpetaTrabajo;       // the working folder: a report is never saved there
+    std::filesystem::path carpetaDocumentos;    // the user's documents folder
+    std::filesystem::path archivoPreferencias;  // the user's own settings (the last document's folder); none when empty
 };
 
 class VentanaPrincipal {
@@ -77,6 +81,18 @@ public:
     // "Unable to write to ...") when the file cannot be written.
     bool FormClose(core::Interaccion& ui);
 
+    // "Guardar informe\x85" of a finished run's message: the save dialog,
+    // opened on the documents folder with a name for the report, until the
+    // user cancels or the report is saved (as UTF-8 text). A file in the
+    // working folder, the chosen document and the output document are
+    // refused with a message. Nothing when no report is held.
+    void GuardarInforme(core::Interaccion& ui);
+    // The last finished run's report as text (Windows-1252); empty before.
+    const std::string& TextoInforme() const { return textoInforme_; }
+    // Where the open dialog starts: the folder of the document chosen last
+    // (remembered across starts), else the user's documents folder.
+    std::filesystem::path CarpetaInicialDocumento() const;
+
     std::int32_t CodigoResultado() const { return codigoResultado_; }
     std::int32_t NumParametros() const { return numParametros_; }
     bool Hospedado() const { return numParametros_ == 2; }
@@ -94,7 +110,17 @@ private:
     std::filesystem::path archivoXML_;  // the exchange document last chosen
     bool habilitadas_ = true;
     bool enEjecucion_ = false;
+    std::string textoInforme_;
+    std::string nombreInforme_;           // the file name proposed for it
+    std::filesystem::path salidaUltima_;  // the output document of the last run ("ResultadoMiran...")
 };
+
+// Saves a report's text (Windows-1252) as UTF-8 text at `archivo`, whole or
+// not at all. Refuses the working folder and the files in `ocupados`.
+// Returns the Spanish reason when it does not save.
+std::optional<std::string> GuardarTextoInforme(const std::filesystem::path& archivo, const std::string& textoAnsi,
+                                               const std::filesystem::path& carpetaTrabajo,
+                                               const std::vector<std::filesystem::path>& ocupados);
 
 // "Unable to write to %s": the settings file cannot be written.
 std::string TextoNoSePuedeEscribir(const std::filesystem::path& archivo);
