@@ -1,5 +1,10 @@
 #include "exchange/texto.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <functional>
+
 #include <string>
 
 namespace exchange {
@@ -89,26 +94,81 @@ std::string MinusculasAZ(std::string_view texto) {
     return r;
 }
 
-std::string ConjuntoCodigos::Clave(std::string_view codigo) const {
-    std::string r(codigo);
-    if (comparacion_ == Comparacion::IgnorarCase)
-        for (char& c : r) c = static_cast<char>(MayusculaAnsi(static_cast<unsigned char>(c)));
-    return r;
+namespace {
+
+std::uint32_t HashTexto(std::string_view s) {
+    const std::size_t h = std::hash<std::string_view>{}(s);
+    return static_cast<std::uint32_t>(h ^ (static_cast<std::uint64_t>(h) >> 32));
+}
+
+}  // namespace
+
+std::size_t TablaTextos::Posicion(std::string_view texto, std::uint32_t hash) const {
+    const std::size_t mascara = ranuras_.size() - 1;
+    for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
+        const Ranura& r = ranuras_[i];
+        if (r.largo == kVacia) return i;
+        if (r.hash == hash && r.largo == texto.size() &&
+            std::memcmp(textos_.data() + r.inicio, texto.data(), texto.size()) == 0)
+            return i;
+    }
+}
+
+void TablaTextos::Crecer() {
+    std::vector<Ranura> viejas(std::max<std::size_t>(16, ranuras_.size() * 2));
+    viejas.swap(ranuras_);
+    const std::size_t mascara = ranuras_.size() - 1;
+    for (const Ranura& r : viejas) {
+        if (r.largo == kVacia) continue;
+        std::size_t i = r.hash & mascara;
+        while (ranuras_[i].largo != kVacia) i = (i + 1) & mascara;
+        ranuras_[i] = r;
+    }
+}
+
+std::size_t TablaTextos::Buscar(std::string_view texto) const {
+    if (ranuras_.empty()) return kNinguno;
+    const Ranura& r = ranuras_[Posicion(texto, HashTexto(texto))];
+    return r.largo == kVacia ? kNinguno : r.numero;
+}
+
+std::size_t TablaTextos::Insertar(std::string_view texto, bool* nuevo) {
+    if ((cuantos_ + 1) * 2 > ranuras_.size()) Crecer();
+    const std::uint32_t hash = HashTexto(texto);
+    Ranura& r = ranuras_[Posicion(texto, hash)];
+    if (nuevo) *nuevo = r.largo == kVacia;
+    if (r.largo != kVacia) return r.numero;
+    // Offsets are 32 bits: four gigabytes of distinct texts is beyond any school.
+    if (textos_.size() + texto.size() >= kVacia || cuantos_ >= kVacia) throw std::bad_alloc();
+    r.inicio = static_cast<std::uint32_t>(textos_.size());
+    r.largo = static_cast<std::uint32_t>(texto.size());
+    r.numero = static_cast<std::uint32_t>(cuantos_);
+    r.hash = hash;
+    textos_.append(texto);
+    return cuantos_++;
+}
+
+void TablaTextos::Vaciar() {
+    textos_.clear();
+    ranuras_.clear();
+    cuantos_ = 0;
+}
+
+std::string_view ConjuntoCodigos::Clave(std::string_view codigo) const {
+    if (comparacion_ == Comparacion::Exacta) return codigo;
+    clave_.assign(codigo);
+    for (char& c : clave_) c = static_cast<char>(MayusculaAnsi(static_cast<unsigned char>(c)));
+    return clave_;
 }
 
 bool ConjuntoCodigos::Contiene(std::string_view codigo) const {
     if (codigo.size() > largoMaximo_) return false;  // no key is that long
-    if (comparacion_ == Comparacion::Exacta) {
-        // Heterogeneous lookup is not available for unordered_set in C++20
-        // with the default hasher; a short code fits the small-string buffer.
-        return claves_.count(std::string(codigo)) != 0;
-    }
-    return claves_.count(Clave(codigo)) != 0;
+    return claves_.Buscar(Clave(codigo)) != TablaTextos::kNinguno;
 }
 
 void ConjuntoCodigos::Agregar(std::string_view codigo) {
+    claves_.Insertar(Clave(codigo));
     if (codigo.size() > largoMaximo_) largoMaximo_ = codigo.size();
-    claves_.insert(Clave(codigo));
 }
 
 std::string CodigoUnico(std::string_view base, const ConjuntoCodigos& conjunto) {

@@ -4,7 +4,8 @@
 // space (32) and the capitals A-Z are special.
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 namespace exchange {
 
@@ -26,6 +27,58 @@ enum class Comparacion {
     IgnorarCase,     // every letter of Windows-1252: 'ñ' matches 'Ñ', 'á' matches 'Á'
 };
 
+// Distinct texts, numbered in the order they were first inserted: the texts
+// lie in one arena and a flat open-addressing table points at them, so that
+// a million names cost no allocation each. Compares exactly.
+class TablaTextos {
+public:
+    static constexpr std::size_t kNinguno = static_cast<std::size_t>(-1);
+    // The number of `texto`, or kNinguno.
+    std::size_t Buscar(std::string_view texto) const;
+    // The number of `texto`, inserting it when new; `nuevo` tells which.
+    std::size_t Insertar(std::string_view texto, bool* nuevo = nullptr);
+    std::size_t Tamano() const { return cuantos_; }
+    void Vaciar();
+
+private:
+    struct Ranura {
+        std::uint32_t inicio = 0;       // offset of the text in textos_
+        std::uint32_t largo = kVacia;   // kVacia: a free slot
+        std::uint32_t numero = 0;
+        std::uint32_t hash = 0;
+    };
+    static constexpr std::uint32_t kVacia = 0xFFFFFFFFu;
+    // Its slot, or the free one where it would go.
+    std::size_t Posicion(std::string_view texto, std::uint32_t hash) const;
+    void Crecer();
+
+    std::string textos_;
+    std::vector<Ranura> ranuras_;   // a power of two long, at most half full
+    std::size_t cuantos_ = 0;
+};
+
+// A map from texts to values on a TablaTextos.
+template <class T>
+class MapaTextos {
+public:
+    T* Buscar(std::string_view clave) {
+        const std::size_t i = claves_.Buscar(clave);
+        return i == TablaTextos::kNinguno ? nullptr : &valores_[i];
+    }
+    // The value of `clave`, made from `valor` when the key is new.
+    T& Emplazar(std::string_view clave, T valor = T{}) {
+        bool nuevo = false;
+        const std::size_t i = claves_.Insertar(clave, &nuevo);
+        if (nuevo) valores_.push_back(std::move(valor));
+        return valores_[i];
+    }
+    std::size_t Tamano() const { return valores_.size(); }
+
+private:
+    TablaTextos claves_;
+    std::vector<T> valores_;
+};
+
 // A set of codes already given, with the comparison it was made for.
 class ConjuntoCodigos {
 public:
@@ -33,19 +86,23 @@ public:
     bool Contiene(std::string_view codigo) const;
     void Agregar(std::string_view codigo);   // no effect when already contained
     void Vaciar() {
-        claves_.clear();
+        claves_.Vaciar();
         largoMaximo_ = 0;
     }
-    std::size_t Tamano() const { return claves_.size(); }
+    std::size_t Tamano() const { return claves_.Tamano(); }
     // The length of the longest code added (0 when empty): a longer code is
     // never contained.
     std::size_t LargoMaximo() const { return largoMaximo_; }
     Comparacion ComparacionUsada() const { return comparacion_; }
+
 private:
-    std::string Clave(std::string_view codigo) const;
+    // The key compared: the code itself, or its letters in capitals.
+    std::string_view Clave(std::string_view codigo) const;
+
     Comparacion comparacion_;
-    std::unordered_set<std::string> claves_;
+    TablaTextos claves_;
     std::size_t largoMaximo_ = 0;
+    mutable std::string clave_;     // scratch for folded keys
 };
 
 // The base when the set lacks it, else the first of base+"1", base+"2", ...

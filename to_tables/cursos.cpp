@@ -131,12 +131,12 @@ void TransformarAsignaciones(Contexto& ctx) {
               aClaveCurso = Pos(asigt, "CLAVECURSO"), aTarea = Pos(asigt, "CTAREA");
 
     // ASIGNOMT by its name in capitals A-Z and trimmed: the first row's COD.
-    std::unordered_map<std::string, std::string> codigoPorNombre;
+    MapaTextos<std::string> codigoPorNombre;
     {
         tablas::Tabla t = detalle::AbrirCreada(ctx, tablas::esquemas::ASIGNOMT());
         const int cNombre = t.IndiceCampo("NOMBRE"), cCod = t.IndiceCampo("COD");
         for (t.Primero(); !t.FinDeTabla(); t.Siguiente())
-            codigoPorNombre.emplace(QuitarEspacios(MayusculasAZ(t.LeerTexto(cNombre))), t.LeerTexto(cCod));
+            codigoPorNombre.Emplazar(QuitarEspacios(MayusculasAZ(t.LeerTexto(cNombre))), t.LeerTexto(cCod));
         t.Cerrar();
     }
     // GRUPOST by CLAVECURSO: every row, in stored order.
@@ -160,7 +160,7 @@ void TransformarAsignaciones(Contexto& ctx) {
     const std::string sesiones(static_cast<std::size_t>(horas), '1');
 
     // The code found for each name as the document writes it.
-    std::unordered_map<std::string, const std::string*> codigoDeNombre;
+    MapaTextos<const std::string*> codigoDeNombre;
     const auto& esqAsig = tablas::esquemas::ASIGT();
     const int anchoClave = Ancho(esqAsig, "CLAVE"), anchoCurso = Ancho(esqAsig, "CLAVECURSO");
     std::int64_t registro = 0;
@@ -170,12 +170,10 @@ void TransformarAsignaciones(Contexto& ctx) {
         const std::string claveCurso = LeerDato(r, 0);
         const std::string claveMateria = LeerDato(r, 1);
         const std::string nombre = LeerDato(r, 2);
-        auto itNombre = codigoDeNombre.find(nombre);
-        if (itNombre == codigoDeNombre.end()) {
-            auto itCod = codigoPorNombre.find(QuitarEspacios(MayusculasAZ(Izquierda(nombre, 80))));
-            itNombre = codigoDeNombre.emplace(nombre, itCod == codigoPorNombre.end() ? nullptr : &itCod->second).first;
-        }
-        const std::string* cod = itNombre->second;
+        const std::string** conocido = codigoDeNombre.Buscar(nombre);
+        if (!conocido)
+            conocido = &codigoDeNombre.Emplazar(nombre, codigoPorNombre.Buscar(QuitarEspacios(MayusculasAZ(Izquierda(nombre, 80)))));
+        const std::string* cod = *conocido;
         if (!cod || cod->empty()) continue;
         auto itGrupos = gruposPorCurso.find(claveCurso);
         if (itGrupos == gruposPorCurso.end()) continue;

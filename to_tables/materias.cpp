@@ -1,7 +1,5 @@
 // Subjects and activities: ASIGNOMT and ASIGNOMT2.
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "core/claves.h"
 #include "exchange/texto.h"
@@ -55,15 +53,16 @@ void TransformarMaterias(Contexto& ctx) {
     CodigosUnicos unicos(e.ListaCodigos);
     // ASIGNOMT2 by MATERIA + OFERTAMATRI, and ASIGNOMT by CODLARGO + NOMBRE
     // (first row: its COD and CODLARGO), both as the fields store them.
-    std::unordered_set<std::string> ofertas;
+    ConjuntoCodigos ofertas(Comparacion::Exacta);
     struct Fila { std::string cod, codLargo; };
-    std::unordered_map<std::string, Fila> materias;
+    MapaTextos<Fila> materias;
     // Names already known with their ASIGNOMT row. The sets only grow and the
     // first row of a pair never changes, so a name once resolved so resolves
     // the same way for the rest of the step.
-    std::unordered_map<std::string, Fila> resueltas;
+    MapaTextos<Fila> resueltas;
 
     std::int64_t numero = 0;   // the record of MATERIAS being read, from 1
+    std::string claveOferta;  // scratch
     auto escribirOferta = [&](const Fila& fila, const std::string& nombre, const std::string& clave,
                               const std::string& curso) {
         detalle::AvisarCorte(ctx, "MATERIAS", numero, "ASIGNOMT.NOMBRE", nombre, anchoNombre);
@@ -83,16 +82,17 @@ void TransformarMaterias(Contexto& ctx) {
     auto ofertaConocida = [&](const Fila& fila, const std::string& nombre, const std::string& clave,
                               const std::string& curso) {
         if (static_cast<int>(clave.size()) <= anchoMateria && static_cast<int>(curso.size()) <= anchoOferta) {
-            if (!ofertas.insert(ClaveDoble(clave, curso)).second) return;  // looked up and recorded at once
+            const std::string& k = ClaveDoble(claveOferta, clave, curso);
+            if (ofertas.Contiene(k)) return;
+            ofertas.Agregar(k);
         } else {
-            if (ofertas.count(ClaveDoble(clave, curso))) return;
-            ofertas.insert(ClaveDoble(Almacenado(clave, anchoMateria), Almacenado(curso, anchoOferta)));
+            if (ofertas.Contiene(ClaveDoble(claveOferta, clave, curso))) return;
+            ofertas.Agregar(ClaveDoble(claveOferta, Almacenado(clave, anchoMateria), Almacenado(curso, anchoOferta)));
         }
         escribirOferta(fila, nombre, clave, curso);
     };
 
-    const auto registros = LeerBloque(ctx.documento, "MATERIAS");
-    ofertas.reserve(registros.size());
+    const auto& registros = LeerBloque(ctx.documento, "MATERIAS");
     for (const auto& r : registros) {
         ++numero;
         if (detalle::Omitido(ctx, r, "MATERIAS", numero)) continue;
@@ -100,8 +100,8 @@ void TransformarMaterias(Contexto& ctx) {
         const std::string clave = LeerDato(r, 1);
         const std::string curso = LeerDato(r, 0);
 
-        if (auto it = resueltas.find(nombre); it != resueltas.end()) {
-            ofertaConocida(it->second, nombre, clave, curso);
+        if (const Fila* f = resueltas.Buscar(nombre)) {
+            ofertaConocida(*f, nombre, clave, curso);
             continue;
         }
 
@@ -114,12 +114,13 @@ void TransformarMaterias(Contexto& ctx) {
         if (e.ListaNombres.Contiene(nombreMay) && e.ListaCodLargos.Contiene(codLargo) &&
             e.ListaCodLargoNombre.Contiene(largoNombre)) {
             // A known subject: one more offer of the row stored for it.
-            auto it = materias.find(ClaveDoble(Almacenado(codLargo, anchoLargo), Almacenado(nombre, anchoNombre)));
-            if (it == materias.end()) {
+            const Fila* f = materias.Buscar(ClaveDoble(Almacenado(codLargo, anchoLargo), Almacenado(nombre, anchoNombre)));
+            if (!f) {
                 continue;
             }
-            resueltas.emplace(nombre, it->second);
-            ofertaConocida(it->second, nombre, clave, curso);
+            const Fila conocida = *f;
+            resueltas.Emplazar(nombre, conocida);
+            ofertaConocida(conocida, nombre, clave, curso);
             continue;
         }
 
@@ -137,9 +138,9 @@ void TransformarMaterias(Contexto& ctx) {
         asig.EscribirLogico(a1EsTarea, false);
         asig.Grabar();
         const Fila fila{Almacenado(cod, anchoCod), Almacenado(codLargo, anchoLargo)};
-        materias.emplace(ClaveDoble(Almacenado(codLargo, anchoLargo), Almacenado(nombre, anchoNombre)), fila);
+        materias.Emplazar(ClaveDoble(Almacenado(codLargo, anchoLargo), Almacenado(nombre, anchoNombre)), fila);
         escribirOferta(fila, nombre, clave, curso);
-        ofertas.insert(ClaveDoble(Almacenado(clave, anchoMateria), Almacenado(curso, anchoOferta)));
+        ofertas.Agregar(ClaveDoble(claveOferta, Almacenado(clave, anchoMateria), Almacenado(curso, anchoOferta)));
     }
     asig.Cerrar();
     asig2.Cerrar();
