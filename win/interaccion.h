@@ -22,7 +22,13 @@ public:
     ~InteraccionWin() override;
 
     std::optional<std::filesystem::path> ElegirDocumento() override;
+    std::optional<std::filesystem::path> ElegirDocumentoDesde(const std::filesystem::path& carpeta) override;
     void Mensaje(const std::string& textoAnsi) override;
+    // The final message with the report under "Detalles" and a button
+    // "Guardar informe…" (a task dialog; a plain box where there is none).
+    bool MensajeConInforme(const std::string& textoAnsi, const std::string& informeAnsi) override;
+    // The save dialog "Guardar informe" (*.txt).
+    std::optional<std::filesystem::path> ElegirArchivoInforme(const std::filesystem::path& propuesto) override;
     void Error(const std::string& textoAnsi) override;
     core::EleccionMarcos ElegirMarcos(const std::filesystem::path& documento) override;
     void Ocupado(bool ocupado) override;

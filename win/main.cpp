@@ -6,9 +6,12 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <knownfolders.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,25 @@ std::wstring Variable(const wchar_t* nombre) {
     return v;
 }
 
+// A folder the system knows (the user's documents, their roaming settings).
+std::filesystem::path CarpetaConocida(REFKNOWNFOLDERID id) {
+    PWSTR ruta = nullptr;
+    std::filesystem::path r;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &ruta)) && ruta) r = ruta;
+    CoTaskMemFree(ruta);
+    return r;
+}
+
+ventana::ConfiguracionVentana Configuracion() {
+    ventana::ConfiguracionVentana c = ventana::ConfiguracionPredeterminada(Argumentos());
+    // The system's own names for the documents folder and the user's settings.
+    if (std::filesystem::path documentos = CarpetaConocida(FOLDERID_Documents); !documentos.empty())
+        c.carpetaDocumentos = documentos;
+    if (std::filesystem::path datos = CarpetaConocida(FOLDERID_RoamingAppData); !datos.empty())
+        c.archivoPreferencias = datos / L"TransMirantelVeldra" / L"preferencias.ini";
+    return c;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instancia, HINSTANCE, LPSTR, int) {
@@ -57,7 +79,7 @@ int WINAPI WinMain(HINSTANCE instancia, HINSTANCE, LPSTR, int) {
         // Tests under Wine check the child window through the window APIs.
         const win::Hospedaje hospedaje =
             Variable(L"TMV_HOSPEDAJE") == L"hijo" ? win::Hospedaje::Hijo : win::Hospedaje::Automatico;
-        win::TMForm MForm(ventana::ConfiguracionPredeterminada(Argumentos()), instancia, hospedaje);
+        win::TMForm MForm(Configuracion(), instancia, hospedaje);
         codigo = MForm.Ejecutar();
     } catch (const std::exception& e) {
         MessageBoxW(nullptr, win::TextoParaMostrar(e.what()).c_str(), win::kTituloAplicacion, MB_OK | MB_ICONERROR);

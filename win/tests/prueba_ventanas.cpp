@@ -277,10 +277,15 @@ void ElegirDocumento(const fs::path& documento) {
 // then accepted.
 std::wstring AceptarMensaje(const char* que) {
     HWND caja = EsperarVentana(L"#32770", kTituloAplicacion, que);
+    // The first visible text (a plain box, or the final message whose report
+    // stays folded under "Detalles").
     std::wstring texto;
     for (HWND s : Hijos(caja, L"Static")) {
         const std::wstring t = Texto(s);
-        if (!t.empty()) texto = t;
+        if (!t.empty() && IsWindowVisible(s)) {
+            texto = t;
+            break;
+        }
     }
     PostMessageW(caja, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     if (!Esperar([&] { return !IsWindow(caja); })) Abortar("el mensaje no se cierra (%s)", que);
@@ -736,6 +741,9 @@ int Captura(const fs::path& exe, const fs::path& documento, const fs::path& carp
     Esperar([] { return false; }, 1500);
     GuardarBmp(d, carpeta / L"dialogo_marcos_windows.bmp");
     PostMessageW(Control(d, kBitBtnContinuar), BM_CLICK, 0, 0);
+    HWND caja = EsperarVentana(L"#32770", kTituloAplicacion, "el mensaje final");
+    Esperar([] { return false; }, 1000);
+    GuardarBmp(caja, carpeta / L"mensaje_final_windows.bmp");
     AceptarMensaje("final de la conversion");
     PostMessageW(v, WM_CLOSE, 0, 0);
     EsperarFin("tras las capturas");
