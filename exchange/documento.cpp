@@ -347,6 +347,7 @@ private:
     bool enPrimerHijo_ = false;                // inside the first child element of BLOQUE_DATOS
 
     std::string valor_;                        // the value being read (UTF-8)
+    std::string ansi_;                         // ...in Windows-1252
     std::string registro_;                     // the record being read: (length, bytes) per value
     std::uint32_t cuantos_ = 0;
     std::string primerHijo_;
@@ -395,14 +396,14 @@ std::vector<Registro>* Documento::Lector::BloquePara(const char* seq) {
 }
 
 void Documento::Lector::TerminarValor() {
-    std::string ansi;
-    doc_.sustituidos_ += AgregarUtf8AAnsi(valor_, ansi);
-    if (ansi.size() > 0xFFFFFFFFu) {
+    ansi_.clear();
+    doc_.sustituidos_ += AgregarUtf8AAnsi(valor_, ansi_);
+    if (ansi_.size() > 0xFFFFFFFFu) {
         Detener("un valor es demasiado largo");
         return;
     }
-    EscribirVarint(registro_, static_cast<std::uint32_t>(ansi.size()));
-    registro_.append(ansi);
+    EscribirVarint(registro_, static_cast<std::uint32_t>(ansi_.size()));
+    registro_.append(ansi_);
     ++cuantos_;
 }
 
@@ -820,9 +821,13 @@ void Documento::Vaciar() {
 }
 
 const unsigned char* Documento::Guardar(const std::string& registro, std::uint32_t cuantos) {
-    std::string cabecera;
-    EscribirVarint(cabecera, cuantos);
-    const std::size_t largo = cabecera.size() + registro.size();
+    char cabecera[5];
+    std::size_t n = 0;
+    for (std::uint32_t v = cuantos;; v >>= 7) {
+        cabecera[n++] = static_cast<char>((v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
+        if (v < 0x80) break;
+    }
+    const std::size_t largo = n + registro.size();
     if (largo > quedan_) {
         const std::size_t tam = std::max(largo, kTrozoArena);
         trozos_.push_back(std::make_unique_for_overwrite<unsigned char[]>(tam));
@@ -830,8 +835,8 @@ const unsigned char* Documento::Guardar(const std::string& registro, std::uint32
         quedan_ = tam;
     }
     unsigned char* p = libre_;
-    std::memcpy(p, cabecera.data(), cabecera.size());
-    if (!registro.empty()) std::memcpy(p + cabecera.size(), registro.data(), registro.size());
+    std::memcpy(p, cabecera, n);
+    if (!registro.empty()) std::memcpy(p + n, registro.data(), registro.size());
     libre_ += largo;
     quedan_ -= largo;
     return p;

@@ -1,5 +1,6 @@
 #include "to_document/exportacion.h"
 
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -285,6 +286,131 @@ void LeerLecciones(Tabla& soluc, const CamposSoluc& c, const std::string& abrev,
     }
 }
 
+// Every teacher's lessons, read in one sequential pass over SOLUC (a filter
+// per teacher would jump about the file once for each of them). Only the rows
+// of teachers PROFT names are kept, compactly, each teacher's in SOLUC's
+// order; a teacher then reads them as a filter on PROF would give them. The
+// key is PROF as the filter compares it: its text without trailing blanks.
+class LeccionesSoluc {
+public:
+    LeccionesSoluc(Tabla& soluc, const CamposSoluc& c, Tabla& proft, int pAbrev) : soluc_(soluc), c_(c) {
+        const int prof = Campo(soluc, "PROF");
+        porPasada_ = soluc.Campos()[static_cast<std::size_t>(prof)].tipo == 'C';
+        if (!porPasada_) return;
+        for (proft.Primero(); !proft.FinDeTabla(); proft.Siguiente())
+            profesores_.Emplazar(proft.LeerTexto(pAbrev), Lista{});
+        for (soluc.Primero(); !soluc.FinDeTabla(); soluc.Siguiente()) {
+            Lista* lista = profesores_.Buscar(soluc.LeerTexto(prof));
+            if (!lista) continue;
+            const std::size_t n = inicio_.size();
+            if (n >= kNada) throw std::bad_alloc();
+            inicio_.push_back(datos_.size());
+            siguiente_.push_back(kNada);
+            if (lista->primera == kNada)
+                lista->primera = static_cast<std::uint32_t>(n);
+            else
+                siguiente_[lista->ultima] = static_cast<std::uint32_t>(n);
+            lista->ultima = static_cast<std::uint32_t>(n);
+            Guardar(soluc);
+        }
+    }
+
+    // The teacher's placed lessons (DIA not 0), in SOLUC's order; the others
+    // are counted and reported as not placed.
+    void Leer(const std::string& abrev, std::vector<Leccion>& lecciones, core::Informe* informe,
+              std::int64_t& sinColocar) {
+        if (!porPasada_) {
+            LeerLecciones(soluc_, c_, abrev, lecciones, informe, sinColocar);
+            return;
+        }
+        lecciones.clear();
+        const Lista* lista = profesores_.Buscar(abrev);
+        for (std::uint32_t i = lista ? lista->primera : kNada; i != kNada; i = siguiente_[i]) {
+            const char* p = datos_.data() + inicio_[i];
+            std::uint64_t fila = 0;
+            std::memcpy(&fila, p, sizeof fila);
+            p += sizeof fila;
+            const bool colocada = *p++ != 0;
+            if (!colocada) {
+                ++sinColocar;
+                const std::string asig = Texto(p), grupo = Texto(p);
+                if (informe && !informe->Completo(core::TipoAviso::LeccionSinColocar)) {
+                    Leccion l;
+                    l.fila = static_cast<std::int64_t>(fila);
+                    AvisarLeccion(informe, core::TipoAviso::LeccionSinColocar, l, "PROF, ASIG, CODGRUPO",
+                                  abrev + ", " + asig + ", " + grupo, "no se escribe");
+                } else if (informe) {
+                    informe->Sumar(core::TipoAviso::LeccionSinColocar);
+                }
+                continue;
+            }
+            Leccion& l = lecciones.emplace_back();
+            l.fila = static_cast<std::int64_t>(fila);
+            l.diho = Texto(p);
+            l.marco = Texto(p);
+            l.asig = Texto(p);
+            l.grupo = Texto(p);
+            l.tarea = Texto(p);
+            l.aula = Texto(p);
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kNada = 0xFFFFFFFFu;
+    struct Lista {
+        std::uint32_t primera = kNada, ultima = kNada;
+    };
+
+    // One row: its number, whether it is placed, and its values as the
+    // filter's reading gives them (placed: DIA+HORA, MARCO's first
+    // character, ASIG, CODGRUPO, TAREA, AULA; not placed: ASIG, CODGRUPO).
+    void Guardar(Tabla& soluc) {
+        const std::uint64_t fila = soluc.NumeroFila();
+        datos_.append(reinterpret_cast<const char*>(&fila), sizeof fila);
+        const int dia = soluc.LeerEntero(c_.dia);
+        datos_.push_back(dia != 0 ? 1 : 0);
+        if (dia == 0) {
+            Agregar(soluc.LeerTexto(c_.asig));
+            Agregar(soluc.LeerTexto(c_.grupo));
+            return;
+        }
+        std::string diho = c_.diaNumerico ? std::to_string(dia) : soluc.LeerTexto(c_.dia);
+        diho += std::to_string(soluc.LeerEntero(c_.hora));
+        Agregar(diho);
+        Agregar(soluc.LeerTexto(c_.marco).substr(0, 1));
+        Agregar(soluc.LeerTexto(c_.asig));
+        Agregar(soluc.LeerTexto(c_.grupo));
+        Agregar(soluc.LeerTexto(c_.tarea));
+        Agregar(soluc.LeerTexto(c_.aula));
+    }
+    void Agregar(const std::string& v) {
+        for (std::size_t n = v.size();; n >>= 7) {
+            datos_.push_back(static_cast<char>((n & 0x7F) | (n >= 0x80 ? 0x80 : 0)));
+            if (n < 0x80) break;
+        }
+        datos_.append(v);
+    }
+    static std::string Texto(const char*& p) {
+        std::size_t n = 0;
+        for (int desplazamiento = 0;; desplazamiento += 7) {
+            const unsigned char b = static_cast<unsigned char>(*p++);
+            n |= std::size_t(b & 0x7F) << desplazamiento;
+            if (!(b & 0x80)) break;
+        }
+        std::string v(p, n);
+        p += n;
+        return v;
+    }
+
+    Tabla& soluc_;
+    const CamposSoluc& c_;
+    bool porPasada_ = false;
+    exchange::MapaTextos<Lista> profesores_;
+    std::vector<std::uint64_t> inicio_;     // where each kept row starts in datos_
+    std::vector<std::uint32_t> siguiente_;  // the teacher's next kept row
+    std::string datos_;
+};
+
 // One activity record: "ACTIVIDAD_" + its number, and its eleven values.
 void EscribirActividad(exchange::EscritorXML& w, std::int64_t numero, const ValoresActividad& valores) {
     w.Abrir("grupo_datos");
@@ -307,6 +433,7 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
     BusquedasTablas busquedas(t);
     const std::string inicio(fechaInicio), fin(fechaFin);
 
+    LeccionesSoluc porProfesor(t.SOLUC, campos, t.PROFT, pAbrev);
     std::vector<Leccion> lecciones;
     std::int64_t profesor = 1;
     for (t.PROFT.Primero(); !t.PROFT.FinDeTabla(); t.PROFT.Siguiente()) {
@@ -314,7 +441,7 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
         const std::string tomaPos = t.PROFT.LeerTexto(pTomaPos);
         // Read in one pass: the count goes before the records.
         const std::string abrev = t.PROFT.LeerTexto(pAbrev);
-        LeerLecciones(t.SOLUC, campos, abrev, lecciones, informe, sinColocar);
+        porProfesor.Leer(abrev, lecciones, informe, sinColocar);
         ++profesores;
         escritas += static_cast<std::int64_t>(lecciones.size());
         if (lecciones.empty()) {
