@@ -497,8 +497,6 @@ void Ocupado(bool ocupado) {
     SetCursor(LoadCursorW(nullptr, g_ocupado > 0 ? IDC_WAIT : IDC_ARROW));
 }
 
-bool EstaOcupado() { return g_ocupado > 0; }
-
 int SuspenderOcupado() {
     const int n = g_ocupado;
     g_ocupado = 0;

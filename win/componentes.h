@@ -75,7 +75,6 @@ void EscalarGlifo(HWND boton, UINT dpi);
 // The application-wide wait cursor: every window of the program shows it
 // while `Ocupado` is on (nested calls count).
 void Ocupado(bool ocupado);
-bool EstaOcupado();
 // Lifts the wait cursor while the user is asked something, and puts it back.
 int SuspenderOcupado();
 void ReanudarOcupado(int n);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -167,6 +168,59 @@ TEST(VentanaPrincipalWin32, ElAnfitrionDesapareceYQuedaElResultado) {
         EXPECT_EQ(prueba::LeerArchivo(dir / "Mirantel.ini"), "[Transformadores]\r\nTransformado=0\r\n");
         fs::remove(dir / "Mirantel.ini");
     }
+}
+
+TEST(VentanaPrincipalWin32, ColoresDeLosPanelesYCursorDeEspera) {
+    Registrar();
+    prueba::CarpetaTemporal dir("tmv-win");
+    prueba::RegistroUsuario usuario;
+    ventana::ConfiguracionVentana c;
+    c.archivoIni = dir / "Mirantel.ini";
+    win::TMForm f(std::move(c), GetModuleHandleW(nullptr), win::Hospedaje::Hijo,
+                  [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+    ASSERT_TRUE(f.Abrir());
+    Atender();
+    struct Panel {
+        int id;
+        COLORREF inicio, medio, fin;
+    };
+    const Panel paneles[] = {
+        {win::kDraw3D2, RGB(249, 211, 125), RGB(255, 255, 255), RGB(255, 238, 221)},
+        {win::kDraw3D3, RGB(249, 211, 125), RGB(255, 255, 255), RGB(255, 238, 221)},
+        {win::kDraw3D1, RGB(194, 205, 254), RGB(207, 242, 254), RGB(204, 216, 230)},
+    };
+    for (const Panel& p : paneles) {
+        COLORREF a = 0, m = 0, z = 0;
+        HWND panel = GetDlgItem(f.Ventana(), p.id);
+        ASSERT_TRUE(win::ColoresPanel(panel, a, m, z)) << p.id;
+        EXPECT_EQ(a, p.inicio) << p.id;
+        EXPECT_EQ(m, p.medio) << p.id;
+        EXPECT_EQ(z, p.fin) << p.id;
+        // The gradient is painted: the top row is the start colour, the bottom row the end one.
+        HDC dc = GetDC(panel);
+        RECT r;
+        GetClientRect(panel, &r);
+        HDC memoria = CreateCompatibleDC(dc);
+        HBITMAP imagen = CreateCompatibleBitmap(dc, r.right, r.bottom);
+        HGDIOBJ antes = SelectObject(memoria, imagen);
+        SendMessageW(panel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memoria), PRF_CLIENT);
+        EXPECT_EQ(GetPixel(memoria, 0, 0), p.inicio) << p.id;
+        EXPECT_EQ(GetPixel(memoria, 0, r.bottom / 2), p.medio) << p.id;
+        const COLORREF abajo = GetPixel(memoria, 0, r.bottom - 1);
+        EXPECT_LE(std::abs(GetRValue(abajo) - GetRValue(p.fin)) + std::abs(GetGValue(abajo) - GetGValue(p.fin)) +
+                      std::abs(GetBValue(abajo) - GetBValue(p.fin)),
+                  6)
+            << p.id;
+        SelectObject(memoria, antes);
+        DeleteObject(imagen);
+        DeleteDC(memoria);
+        ReleaseDC(panel, dc);
+    }
+    // The wait cursor: on over the program's windows while a run works, then off.
+    win::Ocupado(true);
+    EXPECT_TRUE(win::CursorEspera());
+    win::Ocupado(false);
+    EXPECT_FALSE(win::CursorEspera());
 }
 
 TEST(VentanaPrincipalWin32, ManejadorQueNoEsVentana) {
