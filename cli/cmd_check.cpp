@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/comandos.h"
+#include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "tables/archivos.h"
 #include "to_tables/comprobacion.h"
@@ -70,7 +71,7 @@ int ComandoCheck(const Argumentos& args) {
                 valor = a.substr(igual + 1);
             }
             if (opcion != "--reference" && opcion != "--frame")
-                return ErrorUso("opci\xF3n desconocida '" + exchange::Utf8AAnsi(a) + "'");
+                return ErrorUso("opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
             if (igual == std::string::npos) {
                 if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
                     return ErrorUso("falta el valor de " + opcion);
@@ -83,9 +84,9 @@ int ComandoCheck(const Argumentos& args) {
                 opciones.marcos.push_back(exchange::Utf8AAnsi(valor));
             }
         } else if (a.size() > 1 && a[0] == '-') {
-            return ErrorUso("opci\xF3n desconocida '" + exchange::Utf8AAnsi(a) + "'");
+            return ErrorUso("opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
         } else {
-            if (hayDocumento) return ErrorUso("sobra el argumento '" + exchange::Utf8AAnsi(a) + "'");
+            if (hayDocumento) return ErrorUso("sobra el argumento '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
             documento = a;
             hayDocumento = true;
         }

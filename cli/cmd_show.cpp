@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/comandos.h"
+#include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "tables/tabla.h"
 
@@ -44,7 +45,7 @@ int ComandoShow(const Argumentos& args) {
             return 0;
         }
         if (!a.empty() && a[0] == '-' && a != "-") {
-            EscribirLinea(stderr, "mirveldra show: opci\xF3n desconocida '" + exchange::Utf8AAnsi(a) + "'");
+            EscribirLinea(stderr, "mirveldra show: opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
             std::fputs(kAyudaShow, stderr);
             return 2;
         }

@@ -5,6 +5,7 @@
 
 #include "cli/comandos.h"
 #include "cli/informe_lote.h"
+#include "core/sistema.h"
 #include "cli/interaccion_lote.h"
 #include "core/reloj.h"
 #include "exchange/ansi.h"
@@ -83,9 +84,9 @@ int ComandoToDocument(const Argumentos& args) {
             if (informe.empty()) return Uso("el archivo de --informe est\u00e1 vac\u00edo");
             hayInforme = true;
         } else if (a.size() > 1 && a[0] == '-') {
-            return Uso("opci\u00f3n desconocida '" + a + "'");
+            return Uso("opci\u00f3n desconocida '" + exchange::AnsiAUtf8(core::Recortado(exchange::Utf8AAnsi(a))) + "'");
         } else if (hayDocumento) {
-            return Uso("sobra el argumento '" + a + "'");
+            return Uso("sobra el argumento '" + exchange::AnsiAUtf8(core::Recortado(exchange::Utf8AAnsi(a))) + "'");
         } else {
             documento = a;
             hayDocumento = true;

@@ -8,6 +8,7 @@
 
 #include "cli/comandos.h"
 #include "cli/informe_lote.h"
+#include "core/sistema.h"
 #include "cli/interaccion_lote.h"
 #include "core/errores.h"
 #include "exchange/ansi.h"
@@ -79,7 +80,7 @@ fs::path RutaArgumento(const std::string& arg) {
 std::string ListaCodigos(const std::vector<std::string>& codigos) {
     std::string s;
     for (const auto& c : codigos) s += (s.empty() ? "'" : ", '") + c + "'";
-    return s;
+    return core::Recortado(s, 400);
 }
 
 // The entry of the list that a code given on the command line names: the
@@ -151,7 +152,7 @@ private:
                     if (n < 1 || static_cast<std::size_t>(n) > entradas.size()) throw core::ErrorConversion(palabra);
                     seleccion[static_cast<std::size_t>(n - 1)] = true;
                 } catch (const core::ErrorConversion&) {
-                    EscribirLinea(stdout, "'" + exchange::Utf8AAnsi(palabra) + "' no es un n\xFAmero de la lista.");
+                    EscribirLinea(stdout, "'" + core::Recortado(exchange::Utf8AAnsi(palabra)) + "' no es un n\xFAmero de la lista.");
                     bien = false;
                 }
             }
@@ -191,7 +192,7 @@ int ComandoToTables(const Argumentos& args) {
                 conValor = true;
             }
             if (opcion != "--workdir" && opcion != "--reference" && opcion != "--frame" && opcion != "--informe")
-                return ErrorUso("opci\xF3n desconocida '" + exchange::Utf8AAnsi(a) + "'");
+                return ErrorUso("opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
             if (!conValor) {
                 if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
                     return ErrorUso("falta el valor de " + opcion);
@@ -202,9 +203,9 @@ int ComandoToTables(const Argumentos& args) {
             else if (opcion == "--informe") informe = RutaArgumento(valor);
             else marcos.push_back(exchange::Utf8AAnsi(valor));
         } else if (a.size() > 1 && a[0] == '-') {
-            return ErrorUso("opci\xF3n desconocida '" + exchange::Utf8AAnsi(a) + "'");
+            return ErrorUso("opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
         } else {
-            if (hayDocumento) return ErrorUso("sobra el argumento '" + exchange::Utf8AAnsi(a) + "'");
+            if (hayDocumento) return ErrorUso("sobra el argumento '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
             documento = a;
             hayDocumento = true;
         }
@@ -220,7 +221,7 @@ int ComandoToTables(const Argumentos& args) {
             std::vector<bool> ninguna(entradas.size(), false);
             for (const auto& m : marcos)
                 if (EntradaDe(entradas, ninguna, m) < 0)
-                    return ErrorUso("el Marco Horario '" + m + "' no est\xE1 en el documento (c\xF3" "digos: " +
+                    return ErrorUso("el Marco Horario '" + core::Recortado(m) + "' no est\xE1 en el documento (c\xF3" "digos: " +
                                     ListaCodigos(entradas) + ")");
         }
     }
