@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "app/componentes.h"
+#include "app/interaccion_qt.h"
 
 namespace app {
 
@@ -57,12 +58,22 @@ void Ayuda::Mostrar(const PeticionAyuda& peticion, QWidget* ventana) {
     const bool mostrada = visor_ ? visor_(peticion) : VisorDelSistema(peticion);
     if (mostrada) return;
     // A gentle note that does not block the window.
-    auto* aviso = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kTitulo),
-                                  QStringLiteral("No se pudo abrir la ayuda (%1).\n"
-                                                 "Puede leerla en su navegador: %2")
-                                      .arg(peticion.archivo,
-                                           QDir::toNativeSeparators(peticion.pagina.toLocalFile())),
-                                  QMessageBox::Ok, DuenioDialogos(ventana));
+    const QString pagina = QDir::toNativeSeparators(peticion.pagina.toLocalFile());
+#ifdef _WIN32
+    // Windows names its compiled help file, which the user may have beside the program.
+    const QString texto = QStringLiteral("No se pudo abrir la ayuda (%1).\nPuede leerla en su navegador: %2")
+                              .arg(peticion.archivo, pagina);
+#else
+    // Elsewhere the help is the HTML guide alone: name it, not a Windows help file.
+    const QString texto =
+        QFileInfo::exists(peticion.pagina.toLocalFile())
+            ? QStringLiteral("No se pudo abrir la gu\u00eda de ayuda en el navegador.\n"
+                             "\u00c1brala usted mismo: %1").arg(pagina)
+            : QStringLiteral("No se encuentra la gu\u00eda de ayuda (%1).\nReinstale el programa.").arg(pagina);
+#endif
+    auto* aviso = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kTitulo), texto, QMessageBox::Ok,
+                                  DuenioDialogos(ventana));
+    AnchoMinimo(*aviso, 0);
     aviso->setAttribute(Qt::WA_DeleteOnClose);
     aviso->setObjectName(QStringLiteral("AvisoAyuda"));
     aviso->open();

@@ -1,5 +1,9 @@
 #include "app/componentes.h"
 
+#include <QFontMetrics>
+#include <QTextLayout>
+#include <QTextOption>
+
 #include <algorithm>
 
 #include <QFontDatabase>
@@ -13,6 +17,30 @@
 #include "exchange/ansi.h"
 
 namespace app {
+
+QString TextoEnCaja(const QString& texto, const QFont& fuente, QSize caja) {
+    const QFontMetrics m(fuente);
+    const int lineasCaben = std::max(1, caja.height() / std::max(1, m.lineSpacing()));
+    QTextLayout disposicion(texto, fuente);
+    QTextOption opcion;
+    opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    disposicion.setTextOption(opcion);
+    QStringList lineas;
+    int inicioUltima = 0;
+    disposicion.beginLayout();
+    for (QTextLine l = disposicion.createLine(); l.isValid(); l = disposicion.createLine()) {
+        l.setLineWidth(caja.width());
+        if (lineas.size() == lineasCaben) {
+            // More text than lines: the last line takes the rest, elided.
+            lineas.last() = m.elidedText(texto.mid(inicioUltima).simplified(), Qt::ElideRight, caja.width());
+            break;
+        }
+        inicioUltima = l.textStart();
+        lineas << texto.mid(l.textStart(), l.textLength()).trimmed();
+    }
+    disposicion.endLayout();
+    return lineas.join(QLatin1Char('\n'));
+}
 
 QLabel* CrearEtiqueta(QWidget* padre, const char* nombre, const QString& texto, QRect r,
                       const QFont& fuente, QColor color, bool ajustar) {

@@ -51,6 +51,9 @@ QFont FuenteArial(int pixeles, bool negrita = true, bool cursiva = false, bool s
 
 // A transparent label aligned top-left, named `nombre` for tests. A one-line
 // label grows when the substitute font is wider, so nothing is cut.
+// `texto` word-wrapped into the lines that fit whole in `caja` with `fuente`;
+// when it does not all fit, the last line that fits ends in "\u2026".
+QString TextoEnCaja(const QString& texto, const QFont& fuente, QSize caja);
 QLabel* CrearEtiqueta(QWidget* padre, const char* nombre, const QString& texto, QRect r,
                       const QFont& fuente, QColor color, bool ajustar);
 

@@ -1,6 +1,7 @@
 #include "app/mform.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -153,6 +154,10 @@ void TMForm::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (mostrada_) return;
     mostrada_ = true;
+    // The focus frame is drawn from the start, not only after a Tab: the user
+    // sees which button Enter or Space will press.
+    if (QWidget* foco = focusWidget()) foco->setFocus(Qt::TabFocusReason);
+    setAttribute(Qt::WA_KeyboardFocusChange);
     // The run starts once the window is on screen.
     QMetaObject::invokeMethod(this, &TMForm::FormShow, Qt::QueuedConnection);
 }
@@ -177,6 +182,17 @@ void TMForm::Button1Click() {
 }
 
 bool TMForm::FormClose() { return logica_.FormClose(*interaccion_(this)); }
+
+void TMForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (auto* boton = qobject_cast<QPushButton*>(focusWidget()); boton && boton->isEnabled()) {
+            e->accept();
+            boton->animateClick();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
 
 void TMForm::closeEvent(QCloseEvent* e) {
     if (!FormClose()) {

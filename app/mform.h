@@ -61,6 +61,8 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Enter presses the button that has the focus, as desktop users expect.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     // ventana::Vista

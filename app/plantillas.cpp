@@ -149,8 +149,11 @@ void TPlantillas::ListBox2Click() {
 void TPlantillas::Mostrar() {
     const auto& e = logica_.Estado();
     ComboBoxPlantilla_->setCurrentIndex(e.actual);
-    LabelNombre_->setText(DesdeAnsi(e.nombre));
-    LabelNombre_->setToolTip(LabelNombre_->text());  // a long name is shown whole here
+    // Only whole lines inside the label; a long name ends in "..." and is
+    // shown whole in the tooltip.
+    const QString nombre = DesdeAnsi(e.nombre);
+    LabelNombre_->setText(TextoEnCaja(nombre, LabelNombre_->font(), LabelNombre_->size()));
+    LabelNombre_->setToolTip(nombre);
     LabelPlanFec1_->setText(DesdeAnsi(e.fechaInicio));
     LabelPlanFec2_->setText(DesdeAnsi(e.fechaFin));
     ListBox1_->clear();

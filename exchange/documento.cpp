@@ -260,11 +260,20 @@ int Registro::Cuantos() const {
     return static_cast<int>(LeerVarint(p));
 }
 
+// A record in the arena: its value count, its line, then (length, bytes) per value.
+std::size_t Registro::Linea() const {
+    if (!datos_) return 0;
+    const unsigned char* p = datos_;
+    LeerVarint(p);
+    return static_cast<std::size_t>(LeerVarint(p));
+}
+
 std::string_view Registro::Valor(int posicion) const {
     if (!datos_ || posicion < 0) return {};
     const unsigned char* p = datos_;
     const std::uint32_t n = LeerVarint(p);
     if (static_cast<std::uint32_t>(posicion) >= n) return {};
+    LeerVarint(p);  // the line
     for (int i = 0;; ++i) {
         const std::uint32_t largo = LeerVarint(p);
         if (i == posicion) return std::string_view(reinterpret_cast<const char*>(p), largo);
@@ -350,6 +359,7 @@ private:
     std::string ansi_;                         // ...in Windows-1252
     std::string registro_;                     // the record being read: (length, bytes) per value
     std::uint32_t cuantos_ = 0;
+    std::uint64_t lineaRegistro_ = 0;   // where the record being read begins
     std::string primerHijo_;
 };
 
@@ -408,7 +418,7 @@ void Documento::Lector::TerminarValor() {
 }
 
 void Documento::Lector::TerminarRegistro() {
-    bloque_->push_back(Registro(doc_.Guardar(registro_, cuantos_)));
+    bloque_->push_back(Registro(doc_.Guardar(registro_, cuantos_, lineaRegistro_)));
 }
 
 void XMLCALL Documento::Lector::Inicio(void* u, const XML_Char* nombre, const XML_Char** atributos) {
@@ -445,6 +455,7 @@ void XMLCALL Documento::Lector::Inicio(void* u, const XML_Char* nombre, const XM
             l.enRegistro_ = true;
             l.registro_.clear();
             l.cuantos_ = 0;
+            l.lineaRegistro_ = static_cast<std::uint64_t>(XML_GetCurrentLineNumber(l.parser_));
         }
     } else if (nivel == 5 && l.enRegistro_) {
         if (std::strcmp(nombre, "dato") == 0) {
@@ -820,10 +831,15 @@ void Documento::Vaciar() {
     sustituidos_ = 0;
 }
 
-const unsigned char* Documento::Guardar(const std::string& registro, std::uint32_t cuantos) {
-    char cabecera[5];
+const unsigned char* Documento::Guardar(const std::string& registro, std::uint32_t cuantos, std::uint64_t linea) {
+    // The header: the value count, then the record's line, each a varint.
+    char cabecera[10];
     std::size_t n = 0;
     for (std::uint32_t v = cuantos;; v >>= 7) {
+        cabecera[n++] = static_cast<char>((v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
+        if (v < 0x80) break;
+    }
+    for (std::uint32_t v = static_cast<std::uint32_t>(std::min<std::uint64_t>(linea, 0xFFFFFFFFu));; v >>= 7) {
         cabecera[n++] = static_cast<char>((v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
         if (v < 0x80) break;
     }

@@ -58,6 +58,8 @@ public:
     // Value `posicion` (from 0) as stored: Windows-1252, not stripped. Empty
     // when the record has no such position.
     std::string_view Valor(int posicion) const;
+    // The line of the file where the record begins, from 1 (0 when unknown).
+    std::size_t Linea() const;
 
 private:
     friend class Documento;
@@ -102,7 +104,7 @@ private:
 
     void Vaciar();
     ResultadoCarga Leer(const std::filesystem::path& archivo, const std::vector<std::string>* bloques);
-    const unsigned char* Guardar(const std::string& registro, std::uint32_t cuantos);
+    const unsigned char* Guardar(const std::string& registro, std::uint32_t cuantos, std::uint64_t linea);
 
     std::vector<std::pair<std::string, std::vector<Registro>>> bloques_;
     std::vector<std::unique_ptr<unsigned char[]>> trozos_;  // the arena

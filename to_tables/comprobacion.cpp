@@ -45,11 +45,14 @@ class Revisor {
 public:
     explicit Revisor(Comprobacion& c) : c_(c) {}
 
+    // The line of the record being looked at; problems of a record carry it.
+    void FijarLinea(std::size_t linea) { linea_ = linea; }
+
     void Error(const std::string& bloque, std::int64_t registro, std::string texto) {
-        c_.problemas.push_back({Gravedad::Error, bloque, registro, 0, std::move(texto)});
+        c_.problemas.push_back({Gravedad::Error, bloque, registro, registro > 0 ? linea_ : 0, std::move(texto)});
     }
     void Aviso(const std::string& bloque, std::int64_t registro, std::string texto) {
-        c_.problemas.push_back({Gravedad::Aviso, bloque, registro, 0, std::move(texto)});
+        c_.problemas.push_back({Gravedad::Aviso, bloque, registro, registro > 0 ? linea_ : 0, std::move(texto)});
     }
 
     // A value longer than the field it is stored in.
@@ -88,6 +91,7 @@ public:
 
 private:
     Comprobacion& c_;
+    std::size_t linea_ = 0;
 };
 
 // Blocks, in the order the run reads them.
@@ -98,6 +102,7 @@ void Materias(const exchange::Documento& doc, Revisor& rv) {
     std::int64_t i = 0;
     for (const auto& r : exchange::LeerBloque(doc, b)) {
         ++i;
+        rv.FijarLinea(r.Linea());
         if (rv.Omitido(b, i, r)) continue;
         const std::string curso = LeerDato(r, 0), materia = LeerDato(r, 1), nombre = LeerDato(r, 2);
         rv.Ancho(b, i, "el nombre", nombre, e::ASIGNOMT(), "NOMBRE");
@@ -116,6 +121,7 @@ void Actividades(const exchange::Documento& doc, Revisor& rv) {
     std::int64_t i = 0;
     for (const auto& r : exchange::LeerBloque(doc, b)) {
         ++i;
+        rv.FijarLinea(r.Linea());
         if (rv.Omitido(b, i, r)) continue;
         const std::string clave = LeerDato(r, 1), nombre = LeerDato(r, 2);
         rv.Ancho(b, i, "la clave", clave, e::ASIGNOMT(), "COD");
@@ -131,6 +137,7 @@ void Empleados(const exchange::Documento& doc, Revisor& rv) {
     std::int64_t i = 0;
     for (const auto& r : exchange::LeerBloque(doc, b)) {
         ++i;
+        rv.FijarLinea(r.Linea());
         if (rv.Omitido(b, i, r)) continue;
         const std::string clave = LeerDato(r, 0);
         const std::string nombre = LeerDato(r, 3) + " " + LeerDato(r, 4) + ", " + LeerDato(r, 5);
@@ -148,6 +155,7 @@ void Dependencias(const exchange::Documento& doc, Revisor& rv) {
     std::int64_t i = 0;
     for (const auto& r : exchange::LeerBloque(doc, b)) {
         ++i;
+        rv.FijarLinea(r.Linea());
         if (rv.Omitido(b, i, r)) continue;
         const std::string clave = LeerDato(r, 0);
         rv.Ancho(b, i, "la clave", clave, e::AULAT(), "DEPCENTRO");
@@ -165,6 +173,7 @@ void CursosUnidades(const exchange::Documento& doc, Revisor& rv,
     std::int64_t i = 0;
     for (const auto& r : exchange::LeerBloque(doc, b)) {
         ++i;
+        rv.FijarLinea(r.Linea());
         if (rv.Omitido(b, i, r)) continue;
         const std::string clave = LeerDato(r, 0);
         int numero = 0;
@@ -187,6 +196,7 @@ void CursosUnidades(const exchange::Documento& doc, Revisor& rv,
     i = 0;
     for (const auto& r : exchange::LeerBloque(doc, b)) {
         ++i;
+        rv.FijarLinea(r.Linea());
         if (rv.Omitido(b, i, r)) continue;
         const std::string clave = LeerDato(r, 0), curso = LeerDato(r, 2);
         rv.Ancho(b, i, "la clave", clave, e::GRUPOST(), "CLAVE");
@@ -209,6 +219,7 @@ void MarcosTramos(const exchange::Documento& doc, Revisor& rv, const std::vector
     std::int64_t i = 0;
     for (const auto& r : jornadas) {
         ++i;
+        rv.FijarLinea(r.Linea());
         const std::string codigo = LeerDato(r, 0);
         if (codigo.empty()) rv.Aviso(b, i, "el Marco Horario no tiene c\xF3" "digo: no se podr\xE1 elegir.");
         if (codigo.size() > 10)
@@ -248,6 +259,7 @@ void MarcosTramos(const exchange::Documento& doc, Revisor& rv, const std::vector
     std::unordered_map<std::string, std::int64_t> tramos;
     for (const auto& r : exchange::LeerBloque(doc, b)) {
         ++i;
+        rv.FijarLinea(r.Linea());
         const std::string marco = Izquierda(LeerDato(r, 4), 10);
         if (!cortos.count(marco)) {
             rv.Aviso(b, i, "el tramo es del Marco Horario " + Citar(marco) +

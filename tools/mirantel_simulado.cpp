@@ -21,7 +21,8 @@ const char* kAyuda =
     "colocar (DIA 0).\n"
     "\n"
     "  CARPETA, --workdir CARPETA\n"
-    "                     carpeta de trabajo (por omisi\u00f3n C:\\MTEMP)\n"
+    "                     carpeta de trabajo (por omisi\u00f3n C:\\MTEMP en Windows; en otros\n"
+    "                     sistemas ${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP)\n"
     "  --semilla N        semilla del azar (1); la misma semilla da la misma tabla\n"
     "  --filas N          escribe exactamente N filas tomadas al azar (pruebas de carga)\n"
     "  --sin-colocar P    proporci\u00f3n de sesiones sin colocar, de 0 a 1 (0.05)\n";

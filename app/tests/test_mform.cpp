@@ -1,6 +1,7 @@
 // The main window: start-up, the layout, both runs from the buttons, hosted
 // mode with its result code, and help.
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -66,6 +67,25 @@ void Mostrar(QWidget& w) {
 class PruebaVentana : public QObject {
     Q_OBJECT
 private slots:
+    // Enter presses the focused button; the focus frame shows from the start.
+    void teclado_enter_y_marco_de_foco() {
+        Banco b;
+        b.fin = FinEjecucion::Detenido;
+        app::TMForm w(b.Config({}));
+        Mostrar(w);
+        QVERIFY(w.testAttribute(Qt::WA_KeyboardFocusChange));
+        QCOMPARE(QApplication::focusWidget(), Boton(w, "BClose"));
+        QTest::keyClick(&w, Qt::Key_Tab);   // BClose -> Button1 -> BExportar
+        QTest::keyClick(&w, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Boton(w, "BExportar"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(b.exportadas, 1);
+        QTest::keyClick(&w, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QTRY_COMPARE(b.importadas, 1);
+        QVERIFY(w.isVisible());
+    }
+
     void ventana_como_se_dibuja() {
         Banco b;
         app::TMForm w(b.Config({}));
@@ -344,6 +364,11 @@ private slots:
         ayuda.FijarVisor([](const app::PeticionAyuda&) { return false; });
         QTest::keyClick(&w, Qt::Key_F1);
         QTRY_VERIFY(w.findChild<QWidget*>("AvisoAyuda") != nullptr);
+#ifndef _WIN32
+        // Outside Windows the note names the HTML guide, not a Windows help file.
+        const QString aviso = w.findChild<QMessageBox*>("AvisoAyuda")->text();
+        QVERIFY2(!aviso.contains(".chm") && aviso.contains("topic3.html"), qPrintable(aviso));
+#endif
         ayuda.FijarVisor({});
         ayuda.FijarArchivoAyuda(app::kAyudaInicial);
     }

@@ -179,6 +179,24 @@ private slots:
     }
 
     // A single slot record: no slot list for any frame.
+    // A long name shows only whole lines inside its label, the last one ending
+    // in an ellipsis; the tooltip holds the whole name.
+    void nombre_largo_recortado() {
+        QTemporaryDir dir;
+        const std::string largo = "Jornada reducida de junio con horario especial de tarde";
+        Dialogo t(Documento(dir, {{"A", largo, "", ""}, {"B", "Corto", "", ""}}, kTramos));
+        t.Clic(0);
+        auto* etiqueta = t.d.findChild<QLabel*>("LabelNombre");
+        const QString texto = etiqueta->text();
+        QCOMPARE(etiqueta->toolTip(), QString::fromStdString(largo));
+        QVERIFY2(texto.endsWith(QChar(0x2026)), qPrintable(texto));
+        const QFontMetrics m(etiqueta->font());
+        QVERIFY2((texto.count('\n') + 1) * m.lineSpacing() <= etiqueta->height(), qPrintable(texto));
+        for (const QString& linea : texto.split('\n')) QVERIFY(m.horizontalAdvance(linea) <= etiqueta->width());
+        t.Clic(1);
+        QCOMPARE(etiqueta->text(), QStringLiteral("Corto"));
+    }
+
     void un_solo_tramo() {
         QTemporaryDir dir;
         Dialogo t(Documento(dir, kMarcos, {kTramos[0]}));

@@ -38,10 +38,10 @@ XML
 antes=$(ls -la "$T")
 corre "$T/mal.xml"
 [ "$rc" = 1 ] || falla "documento con problemas: estado $rc"
-for esperado in "ERROR CURSOS_DEL_CENTRO, registro 2" "'60O2' no es un valor entero válido" \
-                "AVISO EMPLEADOS, registro 2: la clave 'E1' ya está en el registro 1" \
-                "ERROR TRAMOS_HORARIOS, registro 1: el inicio '8:00'" \
-                "AVISO TRAMOS_HORARIOS, registro 2: el inicio 1500 no es una hora del día" \
+for esperado in "ERROR CURSOS_DEL_CENTRO, registro 2, línea 5:" "'60O2' no es un valor entero válido" \
+                "AVISO EMPLEADOS, registro 2, línea 9: la clave 'E1' ya está en el registro 1" \
+                "ERROR TRAMOS_HORARIOS, registro 1, línea 15: el inicio '8:00'" \
+                "AVISO TRAMOS_HORARIOS, registro 2, línea 16: el inicio 1500 no es una hora del día" \
                 "2 errores y 3 avisos: el proceso se detendría."; do
   grep -qF "$esperado" "$T/out" || falla "falta '$esperado' en: $(cat "$T/out")"
 done

@@ -88,6 +88,12 @@ TEST_F(Comprobar, ListaTodosLosProblemasPlantadosConSuLugar) {
     EXPECT_FALSE(hay("E TRAMOS_HORARIOS 5:", ""));
     EXPECT_EQ(c.Errores(), 2u);
     EXPECT_TRUE(c.Detendria());
+    // Each block of the fixture stands on its own line: CURSOS_DEL_CENTRO on line 7.
+    for (const auto& p : c.problemas) {
+        if (p.bloque == "CURSOS_DEL_CENTRO") {
+            EXPECT_EQ(p.linea, 7u) << p.texto;
+        }
+    }
     EXPECT_EQ(Contenido(raiz), antes);
 }
 
