@@ -57,6 +57,41 @@ private slots:
         QCOMPARE(visto.botones, 1);
     }
 
+    // The final message with its report: the report behind "Detalles", a
+    // "Guardar informe..." button whose press the caller learns of, and a box
+    // wide enough for its caption and the report's lines.
+    void mensaje_con_informe() {
+        QWidget ventana;
+        app::InteraccionQt ui(&ventana);
+        for (const bool guardar : {false, true}) {
+            QString detalles;
+            int ancho = 0;
+            AlAbrirse([&](QWidget* w) {
+                auto* caja = qobject_cast<QMessageBox*>(w);
+                QVERIFY(caja);
+                detalles = caja->detailedText();
+                ancho = caja->sizeHint().width();
+                QVERIFY(caja->findChild<QAbstractButton*>("Detalles"));
+                auto* boton = caja->findChild<QPushButton*>("GuardarInforme");
+                QVERIFY(boton);
+                QCOMPARE(boton->text(), QStringLiteral("Guardar informe\u2026"));
+                (guardar ? static_cast<QAbstractButton*>(boton) : caja->button(QMessageBox::Ok))->click();
+            });
+            QCOMPARE(ui.MensajeConInforme("Proceso finalizado", "Informe: Veldra -> Mirantel\n  Filas: 3\n"), guardar);
+            QVERIFY(detalles.contains(QStringLiteral("Filas: 3")));
+            QVERIFY(ancho >= 560);
+        }
+        // A short message still leaves room for the whole caption.
+        int ancho = 0;
+        AlAbrirse([&](QWidget* w) {
+            auto* caja = qobject_cast<QMessageBox*>(w);
+            ancho = caja->sizeHint().width();
+            caja->button(QMessageBox::Ok)->click();
+        });
+        ui.Mensaje("Ok");
+        QVERIFY(ancho > QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("ZezerIvivuZirara")) + 100);
+    }
+
     void dialogo_de_apertura() {
         QWidget ventana;
         app::InteraccionQt ui(&ventana);
