@@ -315,6 +315,44 @@ void CambiarTextoEtiqueta(HWND etiqueta, const std::wstring& texto) {
     InvalidateRect(etiqueta, nullptr, TRUE);
 }
 
+std::wstring TextoQueCabe(HWND etiqueta, const std::wstring& texto) {
+    RECT caja;
+    GetClientRect(etiqueta, &caja);
+    HDC dc = GetDC(etiqueta);
+    if (!dc) return texto;
+    HGDIOBJ antes = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(etiqueta, WM_GETFONT, 0, 0)));
+    auto cabe = [&](const std::wstring& t) {
+        RECT r{0, 0, caja.right, 0};
+        DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &r,
+                  DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+        return r.bottom <= caja.bottom && r.right <= caja.right;
+    };
+    std::wstring r = texto;
+    if (!cabe(texto)) {
+        // The longest beginning that fits with the ellipsis.
+        std::size_t bajo = 0, alto = texto.size();
+        while (bajo < alto) {
+            const std::size_t medio = (bajo + alto + 1) / 2;
+            std::wstring t = texto.substr(0, medio);
+            while (!t.empty() && t.back() == L' ') t.pop_back();
+            if (cabe(t + L"\u2026"))
+                bajo = medio;
+            else
+                alto = medio - 1;
+        }
+        r = texto.substr(0, bajo);
+        while (!r.empty() && r.back() == L' ') r.pop_back();
+        r += L"\u2026";
+    }
+    SelectObject(dc, antes);
+    ReleaseDC(etiqueta, dc);
+    return r;
+}
+
+void MostrarFoco(HWND ventana) {
+    SendMessageW(ventana, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
 // --- Glyphs -------------------------------------------------------------------
 
 namespace {

@@ -64,6 +64,11 @@ bool ColoresPanel(HWND panel, COLORREF& inicio, COLORREF& medio, COLORREF& fin);
 HWND CrearEtiqueta(HWND panel, int id, const std::wstring& texto, bool ajustar, COLORREF color);
 // Changes a label's text and repaints the gradient behind it.
 void CambiarTextoEtiqueta(HWND etiqueta, const std::wstring& texto);
+// The text as much of it fits the word-wrapped label in whole lines: the
+// text itself, or its beginning followed by "…".
+std::wstring TextoQueCabe(HWND etiqueta, const std::wstring& texto);
+// Shows the focus frame from the start, not only after the first key.
+void MostrarFoco(HWND ventana);
 
 // Push buttons with the glyphs of the OK kind (a green check mark) and the
 // close kind (a door), drawn at the window's DPI.

@@ -146,6 +146,7 @@ bool TMForm::Abrir() {
         ShowWindow(ventana_, SW_SHOWNORMAL);
     UpdateWindow(ventana_);
     SendMessageW(ventana_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(BClose_), TRUE);
+    MostrarFoco(ventana_);
     // The run of hosted mode starts once the window is on the screen.
     PostMessageW(ventana_, kFormShow, 0, 0);
     return true;

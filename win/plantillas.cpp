@@ -1,5 +1,9 @@
 #include "win/plantillas.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+
 #include "win/ayuda.h"
 #include "win/identificadores.h"
 #include "win/interaccion.h"
@@ -79,6 +83,21 @@ void TPlantillas::Crear() {
     LabelMarcos_ = CrearEtiqueta(Draw3D4_, kLabelMarcos, L"MARCOS", false, kGranate);
     Label1_ = CrearEtiqueta(Draw3D4_, kLabelHoras, L"HORAS", false, kGranate);
     LabelNombre_ = CrearEtiqueta(Draw3D4_, kLabelNombre, L"-", true, kGranate);
+    // A long name ends in "…" in the label and shows whole in a tooltip.
+    SetWindowLongPtrW(LabelNombre_, GWL_STYLE, GetWindowLongPtrW(LabelNombre_, GWL_STYLE) | SS_NOTIFY);
+    consejo_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, ventana_, nullptr,
+                               g_instancia, nullptr);
+    if (consejo_) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = ventana_;
+        ti.uId = reinterpret_cast<UINT_PTR>(LabelNombre_);
+        ti.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(consejo_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageW(consejo_, TTM_SETMAXTIPWIDTH, 0, Escalar(360, dpi_));
+    }
     LabelPlanFec1_ = CrearEtiqueta(Draw3D4_, kLabelPlanFec1, L"-", false, kGranate);
     LabelPlanFec2_ = CrearEtiqueta(Draw3D4_, kLabelPlanFec2, L"-", false, kGranate);
 
@@ -123,7 +142,8 @@ void TPlantillas::MostrarEstado(bool lista) {
         }
     }
     SendMessageW(ComboBoxPlantilla_, CB_SETCURSEL, static_cast<WPARAM>(e.actual), 0);
-    CambiarTextoEtiqueta(LabelNombre_, Ancho(e.nombre));
+    nombreEntero_ = Ancho(e.nombre);
+    CambiarTextoEtiqueta(LabelNombre_, TextoQueCabe(LabelNombre_, nombreEntero_));
     CambiarTextoEtiqueta(LabelPlanFec1_, Ancho(e.fechaInicio));
     CambiarTextoEtiqueta(LabelPlanFec2_, Ancho(e.fechaFin));
     SendMessageW(ListBox1_, WM_SETREDRAW, FALSE, 0);
@@ -159,6 +179,7 @@ core::EleccionMarcos TPlantillas::Mostrar() {
     logica_.FormActivate();
     MostrarEstado(true);
     SendMessageW(ventana_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(BitBtnContinuar_), TRUE);
+    MostrarFoco(ventana_);
 
     bool salir = false;
     while (!terminado_) {
@@ -219,6 +240,14 @@ LRESULT TPlantillas::Mensaje(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
         Cerrar();
         return 0;
+    case WM_NOTIFY: {
+        auto* n = reinterpret_cast<NMHDR*>(lp);
+        if (n->hwndFrom == consejo_ && n->code == TTN_GETDISPINFOW) {
+            reinterpret_cast<NMTTDISPINFOW*>(lp)->lpszText = const_cast<wchar_t*>(nombreEntero_.c_str());
+            return 0;
+        }
+        break;
+    }
     case WM_SIZE:
         if (Draw3D4_) {
             SetWindowPos(Draw3D4_, nullptr, 0, 0, std::max<int>(Escalar(kAnchoPanel, dpi_), LOWORD(lp)),

@@ -50,6 +50,8 @@ private:
          Label1_ = nullptr, ListBox2_ = nullptr, ListBox1_ = nullptr, LabelNombre_ = nullptr,
          LabelPlanFec1_ = nullptr, LabelPlanFec2_ = nullptr, ComboBoxPlantilla_ = nullptr,
          BitBtnContinuar_ = nullptr;
+    HWND consejo_ = nullptr;   // the tooltip showing a long frame name whole
+    std::wstring nombreEntero_;
 };
 
 }  // namespace win

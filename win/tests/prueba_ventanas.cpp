@@ -515,8 +515,11 @@ int Marcos(const fs::path& exe, const fs::path& documento) {
     SendMessageTimeoutW(Control(d, kListBox2), LB_SETCARETINDEX, 1, FALSE, SMTO_ABORTIFHUNG, 5000, &n);
     SendMessageTimeoutW(GetParent(Control(d, kListBox2)), WM_COMMAND, MAKEWPARAM(kListBox2, LBN_SELCHANGE),
                         reinterpret_cast<LPARAM>(Control(d, kListBox2)), SMTO_ABORTIFHUNG, 5000, &n);
-    Comprobar(Texto(Control(d, kLabelNombre)) == L"Jornada reducida de junio", "detalle del marco pulsado: \"%s\"",
-              Utf8(Texto(Control(d, kLabelNombre))).c_str());
+    // The name in whole lines: all of it, or its beginning and "…".
+    const std::wstring nombre = Texto(Control(d, kLabelNombre)), entero = L"Jornada reducida de junio";
+    const bool cortado = nombre.size() > 1 && nombre.back() == L'\u2026' &&
+                         entero.compare(0, nombre.size() - 1, nombre, 0, nombre.size() - 1) == 0;
+    Comprobar(nombre == entero || cortado, "detalle del marco pulsado: \"%s\"", Utf8(nombre).c_str());
     // Enter presses Continuar, the default button.
     PostMessageW(Control(d, kBitBtnContinuar), WM_KEYDOWN, VK_RETURN, 0);
     PostMessageW(Control(d, kBitBtnContinuar), WM_KEYUP, VK_RETURN, 0);
