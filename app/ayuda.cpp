@@ -71,7 +71,7 @@ void Ayuda::Mostrar(const PeticionAyuda& peticion, QWidget* ventana) {
                              "\u00c1brala usted mismo: %1").arg(pagina)
             : QStringLiteral("No se encuentra la gu\u00eda de ayuda (%1).\nReinstale el programa.").arg(pagina);
 #endif
-    auto* aviso = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kTitulo), texto, QMessageBox::Ok,
+    auto* aviso = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kTituloAplicacion), texto, QMessageBox::Ok,
                                   DuenioDialogos(ventana));
     AnchoMinimo(*aviso, 0);
     aviso->setAttribute(Qt::WA_DeleteOnClose);

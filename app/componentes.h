@@ -12,10 +12,12 @@
 #include <QWidget>
 #include <string>
 
+#include "core/mensajes.h"
+
 namespace app {
 
-// The application title: caption of every message box and error box.
-inline constexpr const char* kTitulo = "ZezerIvivuZirara";
+// The application title: task bar and the caption of every message box.
+using core::mensajes::kTituloAplicacion;
 
 // Windows-1252 text of the core to Qt and back.
 QString DesdeAnsi(const std::string& textoAnsi);

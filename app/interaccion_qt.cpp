@@ -9,28 +9,11 @@
 #include <algorithm>
 #include <QPushButton>
 #include <QWindow>
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/componentes.h"
 #include "app/plantillas.h"
 
 namespace app {
-
-namespace {
-
-bool MensajesAutomaticos() {
-    const char* v = std::getenv("TMV_MENSAJES_AUTOMATICOS");
-    return v && *v && std::string(v) != "0";
-}
-
-void AlErrorEstandar(const char* clase, const std::string& textoAnsi) {
-    const QByteArray t = (QString::fromLatin1(clase) + TextoParaMostrar(textoAnsi)).toUtf8();
-    std::fprintf(stderr, "%s\n", t.constData());
-    std::fflush(stderr);
-}
-
-}  // namespace
 
 void AnchoMinimo(QMessageBox& caja, int ancho) {
     // A window manager draws the caption in the title bar beside its buttons:
@@ -70,10 +53,6 @@ InteraccionQt::~InteraccionQt() {
 std::optional<std::filesystem::path> InteraccionQt::ElegirDocumento() { return ElegirDocumentoDesde({}); }
 
 std::optional<std::filesystem::path> InteraccionQt::ElegirDocumentoDesde(const std::filesystem::path& carpeta) {
-    if (const char* prueba = std::getenv("TMV_DOCUMENTO_PRUEBA")) {
-        if (!*prueba) return std::nullopt;
-        return std::filesystem::path(QString::fromLocal8Bit(prueba).toStdU16String());
-    }
     Pausa pausa(ocupado_);
     QFileDialog dialogo(DuenioDialogos(ventana_), QStringLiteral("Archivo XML"));
     dialogo.setObjectName(QStringLiteral("OpenDialogXML"));
@@ -89,25 +68,16 @@ std::optional<std::filesystem::path> InteraccionQt::ElegirDocumentoDesde(const s
 }
 
 void InteraccionQt::Mensaje(const std::string& textoAnsi) {
-    if (MensajesAutomaticos()) {
-        AlErrorEstandar("", textoAnsi);
-        return;
-    }
     Pausa pausa(ocupado_);
-    QMessageBox caja(QMessageBox::NoIcon, QString::fromLatin1(kTitulo), TextoParaMostrar(textoAnsi),
+    QMessageBox caja(QMessageBox::NoIcon, QString::fromLatin1(kTituloAplicacion), TextoParaMostrar(textoAnsi),
                      QMessageBox::Ok, DuenioDialogos(ventana_));
     AnchoMinimo(caja, 0);
     caja.exec();
 }
 
 bool InteraccionQt::MensajeConInforme(const std::string& textoAnsi, const std::string& informeAnsi) {
-    if (MensajesAutomaticos()) {
-        AlErrorEstandar("", textoAnsi);
-        AlErrorEstandar("", informeAnsi);
-        return false;
-    }
     Pausa pausa(ocupado_);
-    QMessageBox caja(QMessageBox::NoIcon, QString::fromLatin1(kTitulo), TextoParaMostrar(textoAnsi),
+    QMessageBox caja(QMessageBox::NoIcon, QString::fromLatin1(kTituloAplicacion), TextoParaMostrar(textoAnsi),
                      QMessageBox::Ok, DuenioDialogos(ventana_));
     caja.setObjectName(QStringLiteral("MensajeFinal"));
     caja.setDetailedText(TextoParaMostrar(informeAnsi));
@@ -126,10 +96,6 @@ bool InteraccionQt::MensajeConInforme(const std::string& textoAnsi, const std::s
 }
 
 std::optional<std::filesystem::path> InteraccionQt::ElegirArchivoInforme(const std::filesystem::path& propuesto) {
-    if (const char* prueba = std::getenv("TMV_INFORME_PRUEBA")) {
-        if (!*prueba) return std::nullopt;
-        return std::filesystem::path(QString::fromLocal8Bit(prueba).toStdU16String());
-    }
     Pausa pausa(ocupado_);
     QFileDialog dialogo(DuenioDialogos(ventana_), QStringLiteral("Guardar informe"));
     dialogo.setObjectName(QStringLiteral("SaveDialogInforme"));
@@ -144,12 +110,8 @@ std::optional<std::filesystem::path> InteraccionQt::ElegirArchivoInforme(const s
 }
 
 void InteraccionQt::Error(const std::string& textoAnsi) {
-    if (MensajesAutomaticos()) {
-        AlErrorEstandar("Error: ", textoAnsi);
-        return;
-    }
     Pausa pausa(ocupado_);
-    QMessageBox caja(QMessageBox::Critical, QString::fromLatin1(kTitulo), TextoParaMostrar(textoAnsi),
+    QMessageBox caja(QMessageBox::Critical, QString::fromLatin1(kTituloAplicacion), TextoParaMostrar(textoAnsi),
                      QMessageBox::Ok, DuenioDialogos(ventana_));
     AnchoMinimo(caja, 0);
     caja.exec();

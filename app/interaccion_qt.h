@@ -2,13 +2,6 @@
 // The desktop side of the user interaction: the open dialog "Archivo XML",
 // plain message boxes captioned with the application title, the error box,
 // the frame selection dialog and the application-wide wait cursor.
-//
-// Automation hooks (tests and demonstrations), read from the environment:
-//   TMV_DOCUMENTO_PRUEBA=PATH     the open dialog is not shown; PATH is the
-//                                 choice (an empty value stands for Cancel).
-//   TMV_MENSAJES_AUTOMATICOS=1    messages and errors (and a final message's
-//                                 report) are written to standard error
-//                                 instead of waiting in a box.
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>

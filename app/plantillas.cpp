@@ -184,7 +184,7 @@ void TPlantillas::FormClose() {
     if (ui_) {
         ui_->Mensaje(mensaje);
     } else {
-        QMessageBox caja(QMessageBox::NoIcon, QString::fromLatin1(kTitulo), TextoParaMostrar(mensaje),
+        QMessageBox caja(QMessageBox::NoIcon, QString::fromLatin1(kTituloAplicacion), TextoParaMostrar(mensaje),
                          QMessageBox::Ok, this);
         caja.exec();
     }

@@ -17,31 +17,27 @@ namespace cli {
 namespace {
 
 const char* kAyudaCheck =
-    "Uso: mirveldra check DOCUMENTO [--reference ARCHIVO] [--frame C\u00d3DIGO]...\n"
+    "Uso: mirveldra check DOCUMENTO [--reference ARCHIVO] [--frame C\xD3" "DIGO]...\n"
     "\n"
     "Comprueba un documento XML de Veldra antes de convertirlo y lista a la vez todo lo\n"
-    "que detendr\u00eda el proceso Veldra -> Mirantel (ERROR) o debilitar\u00eda su resultado\n"
-    "(AVISO), cada cosa con su lugar en el documento (bloque, registro, l\u00ednea):\n"
+    "que detendr\xED" "a el proceso Veldra -> Mirantel (ERROR) o debilitar\xED" "a su resultado\n"
+    "(AVISO), cada cosa con su lugar en el documento (bloque, registro, l\xEDnea):\n"
     "XML mal formado, documento que no es de intercambio, claves de curso u horas que\n"
-    "no son n\u00fameros enteros, horas que no son del d\u00eda, c\u00f3digos de Marco Horario,\n"
-    "cursos que no est\u00e1n en NIVELLARI, nombres y claves m\u00e1s largos que su campo,\n"
+    "no son n\xFAmeros enteros, horas que no son del d\xED" "a, c\xF3" "digos de Marco Horario,\n"
+    "cursos que no est\xE1n en NIVELLARI, nombres y claves m\xE1s largos que su campo,\n"
     "claves repetidas y registros con menos de dos valores. No toca ninguna carpeta.\n"
     "\n"
     "Opciones:\n"
-    "  --reference ARCHIVO  tabla de referencia de niveles (por omisi\u00f3n NIVELLARI.DBF\n"
+    "  --reference ARCHIVO  tabla de referencia de niveles (por omisi\xF3n NIVELLARI.DBF\n"
     "                       junto al programa)\n"
-    "  --frame C\u00d3DIGO       Marco Horario que se aplicar\u00e1 (una o dos veces), como en\n"
-    "                       to-tables; sin \u00e9l se comprueban los tramos de todos\n"
+    "  --frame C\xD3" "DIGO       Marco Horario que se aplicar\xE1 (una o dos veces), como en\n"
+    "                       to-tables; sin \xE9l se comprueban los tramos de todos\n"
     "  --help               muestra esta ayuda\n"
     "\n"
-    "Estado de salida: 0 el proceso terminar\u00eda (puede haber avisos); 1 el proceso se\n"
-    "detendr\u00eda; 2 uso incorrecto.\n";
+    "Estado de salida: 0 el proceso terminar\xED" "a (puede haber avisos); 1 el proceso se\n"
+    "detendr\xED" "a; 2 uso incorrecto.\n";
 
-int ErrorUso(const std::string& textoAnsi) {
-    EscribirLinea(stderr, "mirveldra check: " + textoAnsi);
-    EscribirLinea(stderr, "Use 'mirveldra check --help' para ver la ayuda.");
-    return 2;
-}
+int ErrorUso(const std::string& motivoAnsi) { return ErrorDeUso("check", motivoAnsi, kAyudaCheck); }
 
 fs::path Ruta(const std::string& arg) { return fs::path(std::u8string(arg.begin(), arg.end())); }
 
@@ -60,7 +56,7 @@ int ComandoCheck(const Argumentos& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            std::fputs(kAyudaCheck, stdout);
+            EscribirTexto(stdout, kAyudaCheck);
             return 0;
         }
         if (a.rfind("--", 0) == 0) {

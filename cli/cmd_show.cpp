@@ -14,7 +14,7 @@ namespace {
 const char* kAyudaShow =
     "Uso: mirveldra show TABLA.DBF\n"
     "\n"
-    "Muestra una tabla dBase como CSV (UTF-8) en la salida est\u00e1ndar: una fila de\n"
+    "Muestra una tabla dBase como CSV (UTF-8) en la salida est\xE1ndar: una fila de\n"
     "cabecera con los nombres de los campos y una fila por registro, con los valores\n"
     "tal como se leen (sin blancos finales). Los registros borrados no se muestran.\n"
     "\n"
@@ -41,25 +41,19 @@ int ComandoShow(const Argumentos& args) {
     std::string archivo;
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
-            std::fputs(kAyudaShow, stdout);
+            EscribirTexto(stdout, kAyudaShow);
             return 0;
         }
         if (!a.empty() && a[0] == '-' && a != "-") {
-            EscribirLinea(stderr, "mirveldra show: opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
-            std::fputs(kAyudaShow, stderr);
-            return 2;
+            return ErrorDeUso("show", "opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'", kAyudaShow);
         }
         if (!archivo.empty()) {
-            EscribirLinea(stderr, "mirveldra show: indique una sola tabla");
-            std::fputs(kAyudaShow, stderr);
-            return 2;
+            return ErrorDeUso("show", "indique una sola tabla", kAyudaShow);
         }
         archivo = a;
     }
     if (archivo.empty()) {
-        EscribirLinea(stderr, "mirveldra show: falta la tabla");
-        std::fputs(kAyudaShow, stderr);
-        return 2;
+        return ErrorDeUso("show", "falta la tabla", kAyudaShow);
     }
     std::string salida;
     try {

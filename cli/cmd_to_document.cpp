@@ -24,31 +24,27 @@ const char* kAyudaToDocument =
     "Convierte el horario terminado de Mirantel (la tabla SOLUC y las tablas de\n"
     "trabajo de CARPETA) en un documento XML de horarios regulares para Veldra.\n"
     "\n"
-    "DOCUMENTO es un documento XML de Veldra del centro: de \u00e9l se toman el a\u00f1o\n"
-    "acad\u00e9mico y la declaraci\u00f3n XML. El resultado se escribe en la carpeta de\n"
+    "DOCUMENTO es un documento XML de Veldra del centro: de \xE9l se toman el a\xF1o\n"
+    "acad\xE9mico y la declaraci\xF3n XML. El resultado se escribe en la carpeta de\n"
     "DOCUMENTO con el nombre ResultadoMiran seguido del nombre de DOCUMENTO; un\n"
     "archivo anterior con ese nombre se sustituye solo si el proceso termina bien.\n"
     "\n"
     "Opciones:\n"
-    "  --workdir CARPETA    carpeta de trabajo de Mirantel (por omisi\u00f3n C:\\MTEMP en\n"
+    "  --workdir CARPETA    carpeta de trabajo de Mirantel (por omisi\xF3n C:\\MTEMP en\n"
     "                       Windows; en otros sistemas ${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP)\n"
     "";
 
 const char* kAyudaToDocumentFin =
     "\n"
     "Tras \"Proceso finalizado\" se escribe el informe: profesores y sesiones escritos,\n"
-    "sesiones sin colocar (DIA 0) y avisos de las sesiones cuya asignaci\u00f3n, materia,\n"
-    "unidad, tramo o actividad no se encontr\u00f3 en las tablas de trabajo (sus claves\n"
-    "salen vac\u00edas), cada una con su fila de SOLUC, y profesores sin sesiones.\n"
+    "sesiones sin colocar (DIA 0) y avisos de las sesiones cuya asignaci\xF3n, materia,\n"
+    "unidad, tramo o actividad no se encontr\xF3 en las tablas de trabajo (sus claves\n"
+    "salen vac\xED" "as), cada una con su fila de SOLUC, y profesores sin sesiones.\n"
     "\n"
-    "Estado de salida: 0 y \"Proceso finalizado\" en la salida est\u00e1ndar; 1 si el\n"
+    "Estado de salida: 0 y \"Proceso finalizado\" en la salida est\xE1ndar; 1 si el\n"
     "proceso se detuvo (mensaje en la salida de error); 2 uso incorrecto.\n";
 
-int Uso(const std::string& motivo) {
-    std::fprintf(stderr, "mirveldra to-document: %s\n\n", motivo.c_str());
-    std::fputs(kAyudaToDocument, stderr);
-    return 2;
-}
+int Uso(const std::string& motivoAnsi) { return ErrorDeUso("to-document", motivoAnsi, kAyudaToDocument); }
 
 }  // namespace
 
@@ -58,35 +54,35 @@ int ComandoToDocument(const Argumentos& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            std::fputs(kAyudaToDocument, stdout);
-            std::fputs(kAyudaInforme, stdout);
-            std::fputs(kAyudaToDocumentFin, stdout);
+            EscribirTexto(stdout, kAyudaToDocument);
+            EscribirTexto(stdout, kAyudaInforme);
+            EscribirTexto(stdout, kAyudaToDocumentFin);
             return 0;
         }
         if (a == "--workdir" || a.rfind("--workdir=", 0) == 0) {
-            if (hayCarpeta) return Uso("--workdir aparece m\u00e1s de una vez");
+            if (hayCarpeta) return Uso("--workdir aparece m\xE1s de una vez");
             if (a == "--workdir") {
                 if (i + 1 >= args.size()) return Uso("falta la carpeta tras --workdir");
                 carpeta = args[++i];
             } else {
                 carpeta = a.substr(10);
             }
-            if (carpeta.empty()) return Uso("la carpeta de --workdir est\u00e1 vac\u00eda");
+            if (carpeta.empty()) return Uso("la carpeta de --workdir est\xE1 vac\xED" "a");
             hayCarpeta = true;
         } else if (a == "--informe" || a.rfind("--informe=", 0) == 0) {
-            if (hayInforme) return Uso("--informe aparece m\u00e1s de una vez");
+            if (hayInforme) return Uso("--informe aparece m\xE1s de una vez");
             if (a == "--informe") {
                 if (i + 1 >= args.size()) return Uso("falta el archivo tras --informe");
                 informe = args[++i];
             } else {
                 informe = a.substr(10);
             }
-            if (informe.empty()) return Uso("el archivo de --informe est\u00e1 vac\u00edo");
+            if (informe.empty()) return Uso("el archivo de --informe est\xE1 vac\xEDo");
             hayInforme = true;
         } else if (a.size() > 1 && a[0] == '-') {
-            return Uso("opci\u00f3n desconocida '" + exchange::AnsiAUtf8(core::Recortado(exchange::Utf8AAnsi(a))) + "'");
+            return Uso("opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
         } else if (hayDocumento) {
-            return Uso("sobra el argumento '" + exchange::AnsiAUtf8(core::Recortado(exchange::Utf8AAnsi(a))) + "'");
+            return Uso("sobra el argumento '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
         } else {
             documento = a;
             hayDocumento = true;
@@ -107,7 +103,7 @@ int ComandoToDocument(const Argumentos& args) {
         resultado += ruta.filename();
         const fs::path rutaInforme(std::u8string(informe.begin(), informe.end()));
         if (auto motivo = salida.Preparar(rutaInforme, opciones.carpetaTrabajo, {ruta, resultado}))
-            return Uso(exchange::AnsiAUtf8(*motivo));
+            return Uso(*motivo);
     }
     return Informar(to_document::ConvertirTablasADocumento(ruta, opciones), ruta, salida);
 }

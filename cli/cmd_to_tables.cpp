@@ -32,7 +32,7 @@ namespace cli {
 namespace {
 
 const char* kAyudaToTables =
-    "Uso: mirveldra to-tables DOCUMENTO [--workdir CARPETA] [--reference ARCHIVO] [--frame C\u00d3DIGO]...\n"
+    "Uso: mirveldra to-tables DOCUMENTO [--workdir CARPETA] [--reference ARCHIVO] [--frame C\xD3" "DIGO]...\n"
     "                         [--informe ARCHIVO]\n"
     "\n"
     "Lee el documento XML de Veldra y crea en la carpeta de trabajo las diez tablas de\n"
@@ -41,11 +41,11 @@ const char* kAyudaToTables =
     "la carpeta de trabajo queda exactamente como estaba.\n"
     "\n"
     "Opciones:\n"
-    "  --workdir CARPETA    carpeta de trabajo (por omisi\u00f3n C:\\MTEMP en Windows;\n"
+    "  --workdir CARPETA    carpeta de trabajo (por omisi\xF3n C:\\MTEMP en Windows;\n"
     "                       en otros sistemas ${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP)\n"
-    "  --reference ARCHIVO  tabla de referencia de niveles (por omisi\u00f3n NIVELLARI.DBF\n"
+    "  --reference ARCHIVO  tabla de referencia de niveles (por omisi\xF3n NIVELLARI.DBF\n"
     "                       junto al programa)\n"
-    "  --frame C\u00d3DIGO       Marco Horario que se aplica cuando el documento tiene m\u00e1s de\n"
+    "  --frame C\xD3" "DIGO       Marco Horario que se aplica cuando el documento tiene m\xE1s de\n"
     "                       uno; se puede dar una o dos veces. Los marcos se toman en el\n"
     "                       orden del documento. Con un solo marco se ignora.\n"
     "";
@@ -53,25 +53,21 @@ const char* kAyudaToTables =
 const char* kAyudaToTablesFin =
     "\n"
     "Tras \"Proceso finalizado\" se escribe el informe: filas de cada tabla, Marcos\n"
-    "Horarios aplicados y avisos (c\u00f3digos repetidos cambiados, textos cortados al\n"
-    "ancho de su campo, cursos que no est\u00e1n en NIVELLARI, registros omitidos), cada\n"
+    "Horarios aplicados y avisos (c\xF3" "digos repetidos cambiados, textos cortados al\n"
+    "ancho de su campo, cursos que no est\xE1n en NIVELLARI, registros omitidos), cada\n"
     "uno con su bloque, registro, valor y lo que se hizo.\n"
     "\n"
     "Si el documento tiene varios Marcos Horarios y no se da --frame, en un terminal se\n"
-    "pregunta cu\u00e1les aplicar (con su nombre, fechas y horas); fuera de un terminal el\n"
-    "proceso se detiene con un mensaje que lista los c\u00f3digos.\n"
+    "pregunta cu\xE1les aplicar (con su nombre, fechas y horas); fuera de un terminal el\n"
+    "proceso se detiene con un mensaje que lista los c\xF3" "digos.\n"
     "\n"
-    "Estado de salida: 0 correcto (\"Proceso finalizado\" en la salida est\u00e1ndar);\n"
-    "1 el proceso se detuvo (documento inexistente o da\u00f1ado, falta la tabla de\n"
-    "referencia, un valor no v\u00e1lido...; mensaje en la salida de error); 2 uso incorrecto\n"
-    "(opci\u00f3n desconocida, falta el documento, m\u00e1s de dos --frame o un c\u00f3digo que no\n"
-    "est\u00e1 en el documento).\n";
+    "Estado de salida: 0 correcto (\"Proceso finalizado\" en la salida est\xE1ndar);\n"
+    "1 el proceso se detuvo (documento inexistente o da\xF1" "ado, falta la tabla de\n"
+    "referencia, un valor no v\xE1lido...; mensaje en la salida de error); 2 uso incorrecto\n"
+    "(opci\xF3n desconocida, falta el documento, m\xE1s de dos --frame o un c\xF3" "digo que no\n"
+    "est\xE1 en el documento).\n";
 
-int ErrorUso(const std::string& textoAnsi) {
-    EscribirLinea(stderr, "mirveldra to-tables: " + textoAnsi);
-    EscribirLinea(stderr, "Use 'mirveldra to-tables --help' para ver la ayuda.");
-    return 2;
-}
+int ErrorUso(const std::string& motivoAnsi) { return ErrorDeUso("to-tables", motivoAnsi, kAyudaToTables); }
 
 fs::path RutaArgumento(const std::string& arg) {
     return fs::path(std::u8string(arg.begin(), arg.end()));
@@ -137,8 +133,7 @@ private:
                 for (const auto& e : d.etiquetas) horas += (horas.empty() ? "" : ", ") + e;
                 EscribirLinea(stdout, "     Horas: " + (horas.empty() ? std::string("-") : horas));
             }
-            std::fputs("Elija 1 o 2 marcos por su n\u00famero, separados por espacios: ", stdout);
-            std::fflush(stdout);
+            EscribirTexto(stdout, "Elija 1 o 2 marcos por su n\xFAmero, separados por espacios: ");
             std::string linea;
             if (!std::getline(std::cin, linea))
                 throw core::ErrorEjecucion("No se eligi\xF3 ning\xFAn Marco Horario: proceso cancelado.");
@@ -178,9 +173,9 @@ int ComandoToTables(const Argumentos& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            std::fputs(kAyudaToTables, stdout);
-            std::fputs(kAyudaInforme, stdout);
-            std::fputs(kAyudaToTablesFin, stdout);
+            EscribirTexto(stdout, kAyudaToTables);
+            EscribirTexto(stdout, kAyudaInforme);
+            EscribirTexto(stdout, kAyudaToTablesFin);
             return 0;
         }
         std::string opcion = a, valor;

@@ -3,6 +3,7 @@
 // returns the exit status: 0 success, 1 the run or the read stopped, 2 usage.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -14,7 +15,17 @@ int ComandoToTables(const Argumentos& args);
 int ComandoToDocument(const Argumentos& args);
 int ComandoCheck(const Argumentos& args);
 
-// Writes Windows-1252 text to a stream as UTF-8, with a newline.
+// Every text of the tool is Windows-1252, literals included; these are the
+// only ways it reaches a stream, as UTF-8.
+void EscribirTexto(std::FILE* flujo, std::string_view textoAnsi);
+// The text and a newline.
 void EscribirLinea(std::FILE* flujo, const std::string& textoAnsi);
+
+// The one way a command reports wrong use: on standard error
+//   mirveldra ORDEN: MOTIVO
+//   the first line of the command's help ("Uso: ...")
+//   Use 'mirveldra ORDEN --help' para ver la ayuda.
+// and the exit status 2. An empty `orden` stands for the tool itself.
+int ErrorDeUso(std::string_view orden, const std::string& motivoAnsi, std::string_view ayudaAnsi);
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cli/comandos.h"
+#include "core/sistema.h"
 #include "exchange/ansi.h"
 
 namespace fs = std::filesystem;
@@ -12,14 +13,14 @@ namespace fs = std::filesystem;
 namespace cli {
 
 const char* const kAyudaInforme =
-    "  --informe ARCHIVO    escribe el informe de la ejecuci\u00f3n en ARCHIVO como JSON\n"
-    "                       (UTF-8), tambi\u00e9n si el proceso se detiene; nunca en la\n"
+    "  --informe ARCHIVO    escribe el informe de la ejecuci\xF3n en ARCHIVO como JSON\n"
+    "                       (UTF-8), tambi\xE9n si el proceso se detiene; nunca en la\n"
     "                       carpeta de trabajo. Claves: version (1), conversion\n"
     "                       (\"to-tables\" o \"to-document\"), resultado (\"finalizado\",\n"
     "                       \"sin_documento\", \"detenido\" o \"error\"), mensaje, cuentas\n"
-    "                       {clave: n\u00famero}, marcos [c\u00f3digo], avisos [{tipo, bloque,\n"
+    "                       {clave: n\xFAmero}, marcos [c\xF3" "digo], avisos [{tipo, bloque,\n"
     "                       numero, campo, valor, accion, lugar}], avisos_por_tipo\n"
-    "                       {tipo: n\u00famero} y avisos_no_listados (los que pasan de\n"
+    "                       {tipo: n\xFAmero} y avisos_no_listados (los que pasan de\n"
     "                       2000 por tipo solo se cuentan).\n"
     "                       Cuentas de to-tables: una por tabla (ASIGNOMT ... PERIODOS)\n"
     "                       con sus filas. De to-document: profesores, lecciones,\n"
@@ -33,11 +34,6 @@ const char* const kAyudaInforme =
     "  --help               muestra esta ayuda\n";
 
 namespace {
-
-std::string RutaAnsi(const fs::path& p) {
-    const auto u8 = p.u8string();
-    return exchange::Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
-}
 
 fs::path Temporal(const fs::path& archivo) {
     fs::path t = archivo;
@@ -64,17 +60,17 @@ std::optional<std::string> SalidaInforme::Preparar(const fs::path& archivo, cons
     const fs::path absoluto = fs::absolute(archivo, ec);
     const fs::path carpeta = absoluto.parent_path();
     if (!carpetaTrabajo.empty() && Mismo(carpeta, carpetaTrabajo))
-        return "el informe no se puede escribir en la carpeta de trabajo '" + RutaAnsi(carpetaTrabajo) +
+        return "el informe no se puede escribir en la carpeta de trabajo '" + core::TextoRuta(carpetaTrabajo) +
                "': es de Mirantel";
     for (const fs::path& o : ocupados)
         if (!o.empty() && Mismo(absoluto, o))
-            return "el informe no puede ser '" + RutaAnsi(o) + "', que usa el proceso";
-    if (fs::is_directory(absoluto, ec)) return "'" + RutaAnsi(archivo) + "' es una carpeta";
-    if (!fs::is_directory(carpeta, ec)) return "no existe la carpeta del informe '" + RutaAnsi(carpeta) + "'";
+            return "el informe no puede ser '" + core::TextoRuta(o) + "', que usa el proceso";
+    if (fs::is_directory(absoluto, ec)) return "'" + core::TextoRuta(archivo) + "' es una carpeta";
+    if (!fs::is_directory(carpeta, ec)) return "no existe la carpeta del informe '" + core::TextoRuta(carpeta) + "'";
     // The folder takes a new file: the temporary one is made now and written at the end.
     {
         std::ofstream prueba(Temporal(absoluto), std::ios::binary | std::ios::trunc);
-        if (!prueba) return "no se puede escribir en la carpeta del informe '" + RutaAnsi(carpeta) + "'";
+        if (!prueba) return "no se puede escribir en la carpeta del informe '" + core::TextoRuta(carpeta) + "'";
     }
     archivo_ = absoluto;
     return std::nullopt;
@@ -92,13 +88,13 @@ std::optional<std::string> SalidaInforme::Escribir(const core::Resultado& result
         if (!out) {
             out.close();
             fs::remove(temporal, ec);
-            return "no se pudo escribir el informe '" + RutaAnsi(archivo_) + "' (\xBF" "disco lleno?)";
+            return "no se pudo escribir el informe '" + core::TextoRuta(archivo_) + "' (\xBF" "disco lleno?)";
         }
     }
     fs::rename(temporal, archivo_, ec);
     if (ec) {
         fs::remove(temporal, ec);
-        return "no se pudo escribir el informe '" + RutaAnsi(archivo_) + "'";
+        return "no se pudo escribir el informe '" + core::TextoRuta(archivo_) + "'";
     }
     return std::nullopt;
 }
@@ -112,7 +108,7 @@ int Informar(const core::Resultado& resultado, const fs::path& documento, const 
             EscribirLinea(stdout, texto);
         }
     } else if (resultado.fin == core::FinEjecucion::SinDocumento) {
-        EscribirLinea(stderr, resultado.mensaje + ": '" + RutaAnsi(documento) + "'");
+        EscribirLinea(stderr, resultado.mensaje + ": '" + core::TextoRuta(documento) + "'");
     } else {
         EscribirLinea(stderr, resultado.mensaje);
     }

@@ -3,6 +3,7 @@
 // as its length in decimal, ':' and its bytes, so that no two different lists
 // of parts give the same key ("A","BC" and "AB","C" differ) whatever bytes
 // the texts hold.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,12 @@ inline void AgregarParteClave(std::string& clave, std::string_view parte) {
     clave += std::to_string(parte.size());
     clave += ':';
     clave.append(parte);
+}
+
+// Makes what was appended to `clave` from position `desde` on one part of
+// the key (for callers that write a part in place).
+inline void CerrarParteClave(std::string& clave, std::size_t desde) {
+    clave.insert(desde, std::to_string(clave.size() - desde) + ":");
 }
 
 // The key of two texts, written into `clave` (its buffer is reused); returns it.

@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
+#include <new>
 
+#include "core/ansi.h"
 #include "core/mensajes.h"
 #include "core/sistema.h"
 
@@ -19,6 +22,33 @@ std::string Mostrable(std::string texto) {
 }
 
 }  // namespace
+
+Resultado ResultadoDeError(std::exception_ptr error, std::string_view donde) {
+    std::string mensaje;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Detencion& e) {
+        return {FinEjecucion::Detenido, e.what()};
+    } catch (const ErrorEjecucion& e) {
+        mensaje = e.what();
+    } catch (const std::filesystem::filesystem_error& e) {
+        mensaje = "Error de archivo";
+        if (!e.path1().empty()) mensaje += " en " + TextoRuta(e.path1());
+        mensaje += ": " + RazonSistema(e.code(), e.path1()) + ".";
+    } catch (const std::bad_alloc&) {
+        mensaje = "No hay memoria suficiente para terminar la conversi\xF3n. No se ha cambiado nada.";
+    } catch (const std::exception& e) {
+        mensaje = "Error inesperado: " + Utf8AAnsi(e.what()) + ". No se ha cambiado nada.";
+    } catch (...) {
+        mensaje = "Error inesperado. No se ha cambiado nada.";
+    }
+    if (!donde.empty()) {
+        mensaje += "\nError ";
+        mensaje.append(donde);
+        mensaje += '.';
+    }
+    return {FinEjecucion::Error, std::move(mensaje)};
+}
 
 ErrorConversion::ErrorConversion(const std::string& textoAnsi)
     : ErrorEjecucion("'" + Mostrable(Recortado(textoAnsi)) + "'" + mensajes::kNoEsEnteroValido) {}

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "core/ansi.h"
+
 #if defined(_WIN32)
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -39,6 +41,11 @@ bool SinEntradasLibres(const std::filesystem::path& donde) {
 }
 
 }  // namespace
+
+std::string TextoRuta(const std::filesystem::path& ruta) {
+    const auto u8 = ruta.u8string();
+    return Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
+}
 
 std::string RazonSistema(const std::error_code& ec, const std::filesystem::path& donde) {
     using std::errc;

@@ -12,6 +12,10 @@
 
 namespace core {
 
+// A path as messages show it: Windows-1252 text (a character without a
+// Windows-1252 form shows as '?'). The one way a path becomes message text.
+std::string TextoRuta(const std::filesystem::path& ruta);
+
 // A Spanish reason for a file-system error ("no queda espacio en el disco").
 // `donde`, a path on the file system concerned, tells a full disk from one
 // that has no free file entries left.

@@ -8,6 +8,8 @@
 #include <new>
 #include <system_error>
 
+#include "core/sistema.h"
+
 namespace exchange {
 
 namespace {
@@ -17,10 +19,7 @@ constexpr std::size_t kTrozoMaximo = 1u << 30;      // the parser takes an int l
 constexpr std::size_t kTrozoArena = 1u << 20;
 constexpr std::size_t kPrimerHijoMaximo = 64;       // bytes of the first child's text kept
 
-std::string NombreArchivo(const std::filesystem::path& archivo) {
-    const auto u8 = archivo.u8string();
-    return Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
-}
+std::string NombreArchivo(const std::filesystem::path& archivo) { return core::TextoRuta(archivo); }
 
 std::FILE* AbrirLectura(const std::filesystem::path& archivo) {
 #if defined(_WIN32)

@@ -17,11 +17,6 @@ namespace {
 constexpr std::size_t kTamanoBuffer = 1u << 20;
 const char* const kMarcaTemporal = ".tmv-";
 
-std::string RutaAnsi(const std::filesystem::path& p) {
-    const auto u8 = p.u8string();
-    return Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
-}
-
 }  // namespace
 
 FormatoSalida FormatoSegunDeclaracion(const Prologo& prologo, Codificacion leida) {
@@ -84,7 +79,7 @@ EscritorXML::EscritorXML(std::filesystem::path destino, FormatoSalida formato)
     if (!archivo_) {
         temporal_.clear();
         throw core::ErrorEjecucion(
-            "No se puede crear el archivo de resultado en la carpeta '" + RutaAnsi(carpeta) + "': " +
+            "No se puede crear el archivo de resultado en la carpeta '" + core::TextoRuta(carpeta) + "': " +
             (error ? core::RazonSistema(std::error_code(error, std::generic_category()), carpeta)
                    : std::string("no se puede escribir en ella")) + ".");
     }
@@ -107,7 +102,7 @@ void EscritorXML::Descartar() noexcept {
 }
 
 void EscritorXML::ErrorEscritura(int error) const {
-    throw core::ErrorEjecucion("No se puede escribir el archivo '" + RutaAnsi(destino_) + "': " +
+    throw core::ErrorEjecucion("No se puede escribir el archivo '" + core::TextoRuta(destino_) + "': " +
                                (error ? core::RazonSistema(std::error_code(error, std::generic_category()), destino_)
                                       : std::string("no se pudo escribir en el disco")) + ".");
 }
@@ -249,7 +244,7 @@ void EscritorXML::Utf8(std::string_view s, Modo modo) {
     char32_t cp = 0;
     while (i < s.size()) {
         if (!LeerUtf8(s, i, cp))
-            throw core::ErrorEjecucion("No se puede escribir el archivo '" + RutaAnsi(destino_) +
+            throw core::ErrorEjecucion("No se puede escribir el archivo '" + core::TextoRuta(destino_) +
                                        "': un texto no es UTF-8 v\xE1lido.");
         CodigoPunto(cp, modo);
     }
@@ -404,7 +399,7 @@ void EscritorXML::Terminar() {
         std::error_code ec;
         std::filesystem::rename(temporal_, destino_, ec);
         if (ec)
-            throw core::ErrorEjecucion("No se puede reemplazar el archivo '" + RutaAnsi(destino_) + "': " +
+            throw core::ErrorEjecucion("No se puede reemplazar el archivo '" + core::TextoRuta(destino_) + "': " +
                                        core::RazonSistema(ec, destino_) + ".");
     } catch (...) {
         Descartar();

@@ -72,9 +72,7 @@ public:
     // core::ErrorEjecucion on failure; the temporary file is then removed.
     void Terminar();
 
-    const std::filesystem::path& Destino() const { return destino_; }
     const std::filesystem::path& Temporal() const { return temporal_; }
-    std::uint64_t BytesEscritos() const { return escritos_ + pos_; }
 
 private:
     enum Modo { kCrudo = 0, kTexto = 1, kAtributo = 2 };

@@ -80,20 +80,6 @@ std::string AcortarCodigo(std::string_view codigo) {
     return r;
 }
 
-std::string MayusculasAZ(std::string_view texto) {
-    std::string r(texto);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return r;
-}
-
-std::string MinusculasAZ(std::string_view texto) {
-    std::string r(texto);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return r;
-}
-
 namespace {
 
 std::uint32_t HashTexto(std::string_view s) {

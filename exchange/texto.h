@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/mayusculas.h"
+
 namespace exchange {
 
 std::string QuitarEspaciosDer(std::string_view texto);
@@ -18,9 +20,9 @@ std::string SoloMayusculas(std::string_view texto);
 std::string LetrasTrasEspacio(std::string_view texto);
 std::string AcortarCodigo(std::string_view codigo);
 
-// Upper/lower-casing outside the code sets: a-z and A-Z only.
-std::string MayusculasAZ(std::string_view texto);
-std::string MinusculasAZ(std::string_view texto);
+// Upper/lower-casing outside the code sets: a-z and A-Z only (core/mayusculas.h).
+using core::MayusculasAZ;
+using core::MinusculasAZ;
 
 enum class Comparacion {
     Exacta,          // case-sensitive
@@ -93,8 +95,6 @@ public:
     // The length of the longest code added (0 when empty): a longer code is
     // never contained.
     std::size_t LargoMaximo() const { return largoMaximo_; }
-    Comparacion ComparacionUsada() const { return comparacion_; }
-
 private:
     // The key compared: the code itself, or its letters in capitals.
     std::string_view Clave(std::string_view codigo) const;

@@ -9,6 +9,8 @@
 #include <windows.h>
 #endif
 
+#include "core/mayusculas.h"
+#include "core/sistema.h"
 #include "tables/formato.h"
 #include "tables/tabla.h"
 
@@ -17,17 +19,6 @@ namespace tablas {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IgualSinMayus(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string NombreDe(const fs::path& p) {
     auto u8 = p.filename().u8string();
@@ -43,7 +34,7 @@ std::vector<fs::path> Coincidencias(const fs::path& carpeta, std::string_view no
         std::error_code e2;
         if (it->is_directory(e2)) continue;
         std::string n = NombreDe(it->path());
-        if (!IgualSinMayus(n, nombre)) continue;
+        if (!core::IgualesSinMayusculasAZ(n, nombre)) continue;
         if (n == nombre) v.insert(v.begin(), it->path());
         else v.push_back(it->path());
     }
@@ -71,7 +62,7 @@ fs::path CarpetaTrabajoPredeterminada() {
 void ComprobarCarpetaTrabajo(const fs::path& carpeta) {
     std::error_code ec;
     if (!fs::is_directory(carpeta, ec)) {
-        throw ErrorTabla("No existe la carpeta de trabajo " + formato::RutaAnsi(carpeta) +
+        throw ErrorTabla("No existe la carpeta de trabajo " + core::TextoRuta(carpeta) +
                          ". Cr\xE9" "ela (o instale Mirantel) y repita.");
     }
 }

@@ -163,12 +163,12 @@ CerrojoCarpeta::CerrojoCarpeta(const fs::path& carpetaTrabajo) : carpeta_(Carpet
         if (archivo_.Abrir(RutaUtf8(l.carpeta, l.prefijo + kMarcaCerrojo), ec)) return;
         if (!primero) primero = ec;
     }
-    throw core::ErrorEjecucion("No se puede usar la carpeta de trabajo " + formato::RutaAnsi(carpeta_) + ": " +
+    throw core::ErrorEjecucion("No se puede usar la carpeta de trabajo " + core::TextoRuta(carpeta_) + ": " +
                                core::RazonSistema(ec ? ec : primero, carpeta_) + ".");
 }
 
 std::string CerrojoCarpeta::MensajeOcupada() const {
-    return "Otra conversi\xF3n est\xE1 usando la carpeta de trabajo " + formato::RutaAnsi(carpeta_) +
+    return "Otra conversi\xF3n est\xE1 usando la carpeta de trabajo " + core::TextoRuta(carpeta_) +
            ". Espere a que termine y repita. No se ha cambiado nada.";
 }
 
@@ -188,7 +188,7 @@ void CerrojoCarpeta::Tomar(ModoCerrojo modo, std::chrono::milliseconds espera) {
 
 namespace {
 [[noreturn]] void EnUso(const fs::path& archivo) {
-    throw core::ErrorEjecucion("La tabla " + formato::RutaAnsi(archivo.filename()) +
+    throw core::ErrorEjecucion("La tabla " + core::TextoRuta(archivo.filename()) +
                                " est\xE1 abierta en otro programa: ci\xE9rrelo y repita la conversi\xF3n. "
                                "No se ha cambiado nada.");
 }

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #endif
 
+#include "core/mayusculas.h"
 #include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "tables/archivos.h"
@@ -43,11 +44,6 @@ bool TieneIndice(const Esquema& e, const Campo& c) {
 }
 
 }  // namespace
-
-std::string RutaAnsi(const std::filesystem::path& ruta) {
-    auto u8 = ruta.u8string();
-    return exchange::Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
-}
 
 void ComprobarEsquema(const Esquema& e) {
     const bool n7 = e.nivel == Nivel::DBase7;
@@ -139,7 +135,7 @@ std::string IndiceVacio(const Esquema& e, const core::FechaHora& fecha) {
     b[0] = 0x02;
     PonFecha(b, 1, fecha);
     std::string base = e.nombre.substr(0, 16);
-    for (char& c : base) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    for (char& c : base) c = core::MayusculaAZ(c);
     std::memcpy(&b[4], base.data(), base.size());
     Pon16(b, 20, 2);
     Pon16(b, 22, 1024);
@@ -182,7 +178,7 @@ std::string IndiceVacio(const Esquema& e, const core::FechaHora& fecha) {
 namespace {
 
 void EscribirArchivo(const std::filesystem::path& ruta, const std::string& bytes) {
-    const std::string nombre = RutaAnsi(ruta);
+    const std::string nombre = core::TextoRuta(ruta);
 #ifdef _WIN32
     std::FILE* f = _wfopen(ruta.c_str(), L"wb");
 #else
@@ -218,7 +214,7 @@ void CrearTabla(const std::filesystem::path& carpeta, const Esquema& e, const co
     std::string cab = CabeceraVacia(e, fecha);
     std::error_code ec;
     if (!std::filesystem::is_directory(carpeta, ec)) {
-        throw ErrorTabla("No existe la carpeta " + RutaAnsi(carpeta) + ": no se puede crear la tabla " + e.nombre + ".");
+        throw ErrorTabla("No existe la carpeta " + core::TextoRuta(carpeta) + ": no se puede crear la tabla " + e.nombre + ".");
     }
     // A table of another spelling (periodos.dbf) would stand beside the new one.
     BorrarOtrasGrafias(carpeta, e.nombre + ".DBF");

@@ -14,8 +14,6 @@ inline constexpr unsigned char kMarcaPaginaCodigos = 0x03;
 // Language driver named in level 7 headers (Windows-1252, Western European).
 inline constexpr const char* kControladorIdioma = "DBWINWE0";
 
-// A path as Windows-1252 text for messages.
-std::string RutaAnsi(const std::filesystem::path& ruta);
 
 // Throws ErrorTabla when the schema cannot be stored (names, types, widths).
 void ComprobarEsquema(const Esquema& esquema);

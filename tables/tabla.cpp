@@ -35,12 +35,28 @@
 #include <unistd.h>
 #endif
 
+#include "core/claves.h"
+#include "core/mayusculas.h"
 #include "core/sistema.h"
 #include "tables/formato.h"
 
 namespace tablas {
 
 namespace {
+
+// The one way the engine reads a number from text (already trimmed): an
+// optional sign, digits, and a decimal point written '.' or ','. False when
+// the text is anything else or the value is not finite.
+bool LeerNumero(std::string_view texto, double& valor) {
+    if (texto.empty() || texto.size() > 64) return false;
+    char b[64];
+    std::size_t n = 0;
+    for (char c : texto) b[n++] = c == ',' ? '.' : c;
+    const char* p = b;
+    if (*p == '+') ++p;
+    const auto r = std::from_chars(p, b + n, valor);
+    return r.ec == std::errc() && r.ptr == b + n && std::isfinite(valor);
+}
 
 constexpr std::size_t kVentana = 1u << 20;       // sequential reads and appends
 constexpr std::size_t kVentanaAzar = 4u << 10;   // random access
@@ -63,7 +79,6 @@ bool BuscarEnCadena(std::FILE* f, std::uint64_t pos) {
 #endif
 }
 
-char Mayus(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string_view QuitarDer(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
@@ -232,7 +247,7 @@ struct Tabla::Impl {
 
     int PosCampo(std::string_view nombre) const {
         std::string k(nombre);
-        for (char& c : k) c = Mayus(c);
+        for (char& c : k) c = core::MayusculaAZ(c);
         auto it = porNombre.find(k);
         if (it == porNombre.end()) {
             throw ErrorTabla("El campo " + std::string(nombre) + " no existe en la tabla " + nombreAnsi + ".");
@@ -332,9 +347,7 @@ struct Tabla::Impl {
     }
     static void AgregarClaveNumerica(std::string& out, std::string_view v) {
         double d = 0;
-        auto r = std::from_chars(v.data(), v.data() + v.size(), d);
-        if (!v.empty() && r.ec == std::errc() && r.ptr == v.data() + v.size() && std::isfinite(d) &&
-            d == std::floor(d) && std::fabs(d) < 1e15) {
+        if (LeerNumero(v, d) && d == std::floor(d) && std::fabs(d) < 1e15) {
             out += std::to_string(static_cast<long long>(d));
         } else {
             out += v;
@@ -354,13 +367,9 @@ struct Tabla::Impl {
     void ClaveFila(std::string& out, const char* reg, const std::vector<int>& indices) const {
         out.clear();
         for (std::size_t k = 0; k < indices.size(); ++k) {
-            std::size_t antes = out.size();
+            const std::size_t antes = out.size();
             ClaveCampo(out, reg, indices[k]);
-            if (indices.size() > 1) {
-                // length-prefixed parts so that "A","BC" and "AB","C" differ
-                std::string largo = std::to_string(out.size() - antes) + ":";
-                out.insert(antes, largo);
-            }
+            if (indices.size() > 1) core::CerrarParteClave(out, antes);
         }
     }
 
@@ -527,7 +536,7 @@ struct Tabla::Impl {
         IrA(s == IndiceClaves::kNada ? totalFilas : s);
     }
 
-    void EscribirCabecera(bool final) {
+    void EscribirCabecera() {
         unsigned char cab[12];
         if (!BuscarEnCadena(f, 0) || std::fread(cab, 1, 12, f) != 12) Error("no se puede leer la cabecera");
         core::FechaHora ahora = (reloj ? reloj : &relojSistema)->Ahora();
@@ -541,7 +550,6 @@ struct Tabla::Impl {
             core::EscribirBytes(f, &fin1a, 1) != 1 || std::fflush(f) != 0) {
             ErrorEscritura("no se puede actualizar la cabecera");
         }
-        (void)final;
     }
 
     static inline core::RelojSistema relojSistema;
@@ -593,7 +601,7 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
     t.impl_ = std::make_unique<Impl>();
     Impl& m = *t.impl_;
     m.archivo = archivo;
-    m.nombreAnsi = formato::RutaAnsi(archivo);
+    m.nombreAnsi = core::TextoRuta(archivo);
     m.reloj = reloj;
     std::error_code ec;
     if (!std::filesystem::exists(archivo, ec)) throw ErrorTabla("No existe la tabla " + m.nombreAnsi + ".");
@@ -675,7 +683,7 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
     }
     for (int i = 0; i < static_cast<int>(m.campos.size()); ++i) {
         std::string k = m.campos[i].nombre;
-        for (char& ch : k) ch = Mayus(ch);
+        for (char& ch : k) ch = core::MayusculaAZ(ch);
         m.porNombre.emplace(std::move(k), i);
     }
     m.filasArchivo = m.totalFilas = cuenta;
@@ -695,7 +703,7 @@ void Tabla::Cerrar() {
     if (m.modo != Impl::Modo::Navegar) m.Grabar();
     if (m.modificada) {
         m.VaciarAgregadas();
-        m.EscribirCabecera(true);
+        m.EscribirCabecera();
         std::uint64_t fin = m.largoCabecera + std::uint64_t(m.totalFilas) * m.largoRegistro + 1;
         std::fclose(m.f);
         m.f = nullptr;
@@ -720,7 +728,7 @@ const std::vector<Campo>& Tabla::Campos() const { return impl_ ? impl_->campos :
 int Tabla::IndiceCampo(std::string_view nombre) const {
     if (!impl_) return -1;
     std::string k(nombre);
-    for (char& c : k) c = Mayus(c);
+    for (char& c : k) c = core::MayusculaAZ(c);
     auto it = impl_->porNombre.find(k);
     return it == impl_->porNombre.end() ? -1 : it->second;
 }
@@ -832,11 +840,7 @@ int Tabla::LeerEntero(int campo) const {
     if (v.empty()) return 0;
     if (EsNumerico(m.campos[campo].tipo) && v.find('.') != std::string_view::npos) {
         double d = 0;
-        auto res = std::from_chars(v.data(), v.data() + v.size(), d);
-        if (res.ec != std::errc() || res.ptr != v.data() + v.size() || !std::isfinite(d) ||
-            std::fabs(d) > 2147483647.0) {
-            throw core::ErrorConversion(std::string(v), Ubicacion(campo));
-        }
+        if (!LeerNumero(v, d) || std::fabs(d) > 2147483647.0) throw core::ErrorConversion(std::string(v), Ubicacion(campo));
         return static_cast<int>(std::lround(d));
     }
     try {
@@ -849,7 +853,7 @@ int Tabla::LeerEntero(int campo) const {
 std::string Tabla::Ubicacion(int campo) const {
     if (!impl_) return {};
     const Impl& m = *impl_;
-    std::string r = "tabla " + formato::RutaAnsi(m.archivo.filename());
+    std::string r = "tabla " + core::TextoRuta(m.archivo.filename());
     if (campo >= 0 && campo < static_cast<int>(m.campos.size())) r += ", campo " + m.campos[campo].nombre;
     const std::uint32_t fila = m.modo == Impl::Modo::Agregando ? m.totalFilas : m.fila;
     r += ", fila " + std::to_string(std::uint64_t(fila) + 1);
@@ -862,13 +866,8 @@ double Tabla::LeerReal(int campo) const {
     std::string t = m.Texto(m.Actual(), campo);
     std::string_view v = QuitarAmbos(t);
     if (v.empty()) return 0.0;
-    std::string s(v);
-    std::replace(s.begin(), s.end(), ',', '.');
-    const char* p = s.data();
-    if (*p == '+') ++p;
     double d = 0;
-    auto res = std::from_chars(p, s.data() + s.size(), d);
-    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) {
+    if (!LeerNumero(v, d)) {
         throw ErrorTabla("'" + std::string(v) + "' no es un valor num\xE9rico v\xE1lido (campo " +
                          m.campos[campo].nombre + " de " + m.nombreAnsi + ").");
     }
@@ -906,13 +905,8 @@ void Tabla::EscribirTexto(int campo, std::string_view valor) {
                 std::memset(d, ' ', c.ancho);
                 return;
             }
-            std::string s(v);
-            std::replace(s.begin(), s.end(), ',', '.');
             double x = 0;
-            const char* p = s.data();
-            if (*p == '+') ++p;
-            auto res = std::from_chars(p, s.data() + s.size(), x);
-            if (res.ec != std::errc() || res.ptr != s.data() + s.size()) {
+            if (!LeerNumero(v, x)) {
                 throw ErrorTabla("'" + std::string(v) + "' no es un valor num\xE9rico v\xE1lido para el campo " +
                                  c.nombre + " de " + m.nombreAnsi + ".");
             }
@@ -923,7 +917,7 @@ void Tabla::EscribirTexto(int campo, std::string_view valor) {
             std::string_view v = QuitarAmbos(valor);
             char l = ' ';
             if (!v.empty()) {
-                char ch = Mayus(v.front());
+                char ch = core::MayusculaAZ(v.front());
                 l = (ch == 'T' || ch == 'Y' || ch == 'S') ? 'T' : 'F';
             }
             *d = l;
@@ -1094,9 +1088,9 @@ bool Tabla::Localizar(std::string_view campos, std::initializer_list<std::string
     std::string consulta;
     std::size_t k = 0;
     for (std::string_view v : valores) {
-        std::size_t antes = consulta.size();
+        const std::size_t antes = consulta.size();
         m.ClaveConsulta(consulta, l->indices[k], v);
-        if (l->indices.size() > 1) consulta.insert(antes, std::to_string(consulta.size() - antes) + ":");
+        if (l->indices.size() > 1) core::CerrarParteClave(consulta, antes);
         ++k;
     }
     const IndiceClaves::Entrada* e = l->claves.Buscar(consulta);

@@ -116,18 +116,18 @@ void BorrarRespaldo(OperacionesArchivo& op, const fs::path& respaldo, const std:
 
 core::ErrorEjecucion ErrorColocar(const fs::path& carpeta, const std::error_code& ec, const std::string& mas) {
     return core::ErrorEjecucion("No se pueden colocar las tablas nuevas en la carpeta de trabajo " +
-                                TextoRuta(carpeta) + ": " + core::RazonSistema(ec, carpeta) + ". " + mas);
+                                core::TextoRuta(carpeta) + ": " + core::RazonSistema(ec, carpeta) + ". " + mas);
 }
 
 core::ErrorEjecucion ErrorRestaurar(const fs::path& carpeta, const std::error_code& ec) {
-    return core::ErrorEjecucion("No se pueden devolver a la carpeta de trabajo " + TextoRuta(carpeta) +
+    return core::ErrorEjecucion("No se pueden devolver a la carpeta de trabajo " + core::TextoRuta(carpeta) +
                                 " las tablas de una conversi\xF3n interrumpida: " +
                                 core::RazonSistema(ec, carpeta) +
                                 ". Corrija la causa y repita la conversi\xF3n; no use las tablas hasta entonces.");
 }
 
 std::string AvisoAjeno(const fs::path& entrada) {
-    return "Se deja sin tocar " + TextoRuta(entrada) +
+    return "Se deja sin tocar " + core::TextoRuta(entrada) +
            ": no se puede comprobar que sea de una conversi\xF3n interrumpida de este programa.";
 }
 
@@ -325,7 +325,6 @@ OperacionesArchivo& OperacionesSistema() {
 
 // ---- helpers ----
 
-std::string TextoRuta(const fs::path& ruta) { return formato::RutaAnsi(ruta); }
 
 bool ArchivoReemplazado(std::string_view nombre) {
     static const std::set<std::string> nombres = [] {
@@ -406,7 +405,7 @@ Traslado::Traslado(const fs::path& carpetaTrabajo, OperacionesArchivo* operacion
             BorrarProvisional(op_, provisional_);
         }
     }
-    throw core::ErrorEjecucion("No se puede escribir en la carpeta de trabajo " + TextoRuta(carpeta_) + ": " +
+    throw core::ErrorEjecucion("No se puede escribir en la carpeta de trabajo " + core::TextoRuta(carpeta_) + ": " +
                                core::RazonSistema(ec ? ec : std::make_error_code(std::errc::permission_denied),
                                                   carpeta_) +
                                ". No se ha cambiado nada.");
@@ -417,8 +416,8 @@ Traslado::~Traslado() {
 }
 
 std::string Traslado::SinRutasInternas(const std::string& mensaje) const {
-    const std::string interna = TextoRuta(provisional_);
-    const std::string visible = TextoRuta(carpeta_);
+    const std::string interna = core::TextoRuta(provisional_);
+    const std::string visible = core::TextoRuta(carpeta_);
     std::string r = mensaje;
     for (std::size_t p = r.find(interna); p != std::string::npos; p = r.find(interna, p + visible.size()))
         r.replace(p, interna.size(), visible);
@@ -434,8 +433,8 @@ void Traslado::Confirmar() {
             const std::string n = NombreUtf8(it->path());
             if (!ArchivoReemplazado(n)) continue;
             if (!EsArchivo(*it))
-                throw core::ErrorEjecucion("En la carpeta de trabajo " + TextoRuta(carpeta_) +
-                                           " hay una carpeta llamada " + TextoRuta(it->path().filename()) +
+                throw core::ErrorEjecucion("En la carpeta de trabajo " + core::TextoRuta(carpeta_) +
+                                           " hay una carpeta llamada " + core::TextoRuta(it->path().filename()) +
                                            ", donde debe ir una tabla: c\xE1mbiele el nombre o b\xF3rrela y "
                                            "repita la conversi\xF3n. No se ha cambiado nada.");
             viejos.push_back(n);

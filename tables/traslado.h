@@ -122,7 +122,5 @@ private:
 // True for a file name a run replaces or deletes (ignoring case).
 bool ArchivoReemplazado(std::string_view nombre);
 
-// A path as Windows-1252 text for messages.
-std::string TextoRuta(const std::filesystem::path& ruta);
 
 }  // namespace tablas

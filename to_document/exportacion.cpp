@@ -25,24 +25,14 @@ namespace {
 namespace fs = std::filesystem;
 using tablas::Tabla;
 
-std::string RutaAnsi(const fs::path& p) {
-    const auto u8 = p.u8string();
-    return exchange::Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
-}
-
 // The position of a field the run reads; a table without it is damaged.
 int Campo(const Tabla& tabla, std::string_view nombre) {
     const int i = tabla.IndiceCampo(nombre);
     if (i < 0)
-        throw tablas::ErrorTabla("La tabla '" + RutaAnsi(tabla.Archivo()) + "' no tiene el campo " +
+        throw tablas::ErrorTabla("La tabla '" + core::TextoRuta(tabla.Archivo()) + "' no tiene el campo " +
                                  std::string(nombre) + ".");
     return i;
 }
-
-// A stop with one of the run's own messages (no error of the platform).
-struct Detencion {
-    std::string mensaje;
-};
 
 // The first `n` characters of UTF-8 text.
 std::string PrimerosCaracteres(const std::string& utf8, int n) {
@@ -73,7 +63,7 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op, core::In
         const auto ruta = tablas::BuscarArchivo(carpeta, archivo);
         if (!ruta)
             throw tablas::ErrorTabla("No se encuentra la tabla " + archivo + " en la carpeta de trabajo '" +
-                                     RutaAnsi(carpeta) + "'.");
+                                     core::TextoRuta(carpeta) + "'.");
         t.push_back(Tabla::Abrir(*ruta, tablas::Acceso::Exclusivo, op.reloj));
     }
 
@@ -81,17 +71,17 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op, core::In
     // It is read in one pass; none of its blocks is kept.
     exchange::Documento doc;
     const exchange::ResultadoCarga carga = doc.Cargar(documento, {});
-    if (!carga && carga.noEsIntercambio) throw Detencion{carga.mensaje};
+    if (!carga && carga.noEsIntercambio) throw core::Detencion(carga.mensaje);
     if (!carga) throw core::ErrorEjecucion(carga.mensaje);
     const std::optional<std::string>& primero = doc.PrimerHijoDeDatos();
     if (!primero)
-        throw Detencion{"El documento '" + RutaAnsi(documento) +
+        throw core::Detencion("El documento '" + core::TextoRuta(documento) +
                         "' no contiene datos en /SERVICIO/BLOQUE_DATOS: no se puede leer el a\xF1o "
-                        "acad\xE9mico. Elija un documento XML de VELDRA."};
+                        "acad\xE9mico. Elija un documento XML de VELDRA.");
     const std::string anno = PrimerosCaracteres(*primero, 4);
 
     const auto periodos = tablas::BuscarArchivo(carpeta, "PERIODOS.DBF");
-    if (!periodos) throw Detencion{core::mensajes::kFaltaPeriodos};
+    if (!periodos) throw core::Detencion(core::mensajes::kFaltaPeriodos);
     std::string fechaInicio, fechaFin;
     {
         Tabla p = Tabla::Abrir(*periodos, tablas::Acceso::Compartido, op.reloj);
@@ -493,17 +483,8 @@ core::Resultado ConvertirTablasADocumento(const fs::path& documento, const Opcio
         core::Informe informe(core::Sentido::ADocumento);
         Ejecutar(documento, opciones, informe);
         return {FinEjecucion::Finalizado, core::mensajes::kProcesoFinalizado, std::move(informe)};
-    } catch (const Detencion& d) {
-        return {FinEjecucion::Detenido, d.mensaje};
-    } catch (const core::ErrorEjecucion& e) {
-        return {FinEjecucion::Error, e.what()};
-    } catch (const fs::filesystem_error& e) {
-        return {FinEjecucion::Error,
-                "Error de archivo en '" + RutaAnsi(e.path1()) + "': " + core::RazonSistema(e.code(), e.path1()) + "."};
-    } catch (const std::bad_alloc&) {
-        return {FinEjecucion::Error, "Memoria insuficiente para terminar el proceso."};
-    } catch (const std::exception& e) {
-        return {FinEjecucion::Error, std::string("Error inesperado: ") + exchange::Utf8AAnsi(e.what())};
+    } catch (const std::exception&) {
+        return core::ResultadoDeError(std::current_exception());
     }
 }
 

@@ -81,8 +81,6 @@ public:
     // The last suffix UnicoAcortado tries before it gives up.
     static constexpr int kUltimoSufijo = 10000;
 
-    exchange::ConjuntoCodigos& Conjunto() { return conjunto_; }
-
 private:
     exchange::ConjuntoCodigos& conjunto_;
     std::unordered_map<std::string, int> siguiente_;

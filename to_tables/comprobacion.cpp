@@ -8,6 +8,7 @@
 
 #include "core/errores.h"
 #include "core/mensajes.h"
+#include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "exchange/documento.h"
 #include "exchange/texto.h"
@@ -23,11 +24,6 @@ namespace {
 using exchange::Izquierda;
 using exchange::LeerDato;
 using exchange::QuitarEspacios;
-
-std::string RutaAnsi(const fs::path& p) {
-    const auto u8 = p.u8string();
-    return exchange::Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
-}
 
 int Ancho(const tablas::Esquema& esquema, std::string_view campo) {
     for (const auto& c : esquema.campos)
@@ -316,7 +312,7 @@ Comprobacion ComprobarDocumento(const fs::path& documento, const OpcionesComprob
     try {
         std::error_code ec;
         if (documento.empty() || !fs::is_regular_file(documento, ec)) {
-            rv.Error("", 0, std::string(core::mensajes::kNoExisteArchivo) + ": " + Citar(RutaAnsi(documento)) + ".");
+            rv.Error("", 0, std::string(core::mensajes::kNoExisteArchivo) + ": " + Citar(core::TextoRuta(documento)) + ".");
             return c;
         }
         // The reference table: the run refuses to start without it.
@@ -324,7 +320,7 @@ Comprobacion ComprobarDocumento(const fs::path& documento, const OpcionesComprob
         bool hayNiveles = false;
         if (opciones.tablaReferencia.empty() || !fs::is_regular_file(opciones.tablaReferencia, ec)) {
             rv.Error("", 0, std::string(core::mensajes::kFaltaNivellari) + " (" +
-                                RutaAnsi(opciones.tablaReferencia) + ").");
+                                core::TextoRuta(opciones.tablaReferencia) + ").");
         } else {
             try {
                 niveles = LeerReferencia(opciones.tablaReferencia);

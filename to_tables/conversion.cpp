@@ -1,7 +1,9 @@
 #include "to_tables/conversion.h"
 
-#include <new>
+#include <string>
+#include <vector>
 
+#include "core/errores.h"
 #include "core/mensajes.h"
 #include "core/sistema.h"
 #include "exchange/documento.h"
@@ -41,8 +43,25 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         const core::Reloj& reloj = opciones.reloj ? *opciones.reloj : relojSistema;
         tablas::Traslado traslado(opciones.carpetaTrabajo, opciones.operaciones);
         Contexto ctx{doc, documento, traslado.Provisional(), opciones.tablaReferencia, reloj, ui};
+        const std::vector<Paso>& pasos = PasosConversion();
+        for (std::size_t i = 0; i < pasos.size(); ++i) {
+            // An error names the step it happened in; a stop keeps its own message.
+            const std::string donde = "en el paso " + std::to_string(i + 1) + " de " +
+                                      std::to_string(pasos.size()) + " (" + pasos[i].descripcion + ", " +
+                                      pasos[i].nombre + ")";
+            try {
+                pasos[i].ejecutar(ctx);
+            } catch (const tablas::ErrorTabla& e) {
+                // The staging folder is the run's own business: messages name the working folder.
+                return core::ResultadoDeError(
+                    std::make_exception_ptr(tablas::ErrorTabla(traslado.SinRutasInternas(e.what()))), donde);
+            } catch (const std::exception&) {
+                // (Anything that is not a std::exception is not an error of the
+                // run and goes on: the tests' simulated kill of the process.)
+                return core::ResultadoDeError(std::current_exception(), donde);
+            }
+        }
         try {
-            for (const Paso& paso : PasosConversion()) paso.ejecutar(ctx);
             // The rows of each new table, for the report.
             for (const tablas::Esquema* esquema : tablas::esquemas::Trabajo()) {
                 tablas::Tabla t = tablas::Tabla::Abrir(ctx.carpeta / (esquema->nombre + ".DBF"));
@@ -57,19 +76,8 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         core::Resultado r{FinEjecucion::Finalizado, msg::kProcesoFinalizado};
         r.informe = std::move(ctx.informe);
         return r;
-    } catch (const ConversionDetenida& e) {
-        return {FinEjecucion::Detenido, e.what()};
-    } catch (const core::ErrorEjecucion& e) {
-        return {FinEjecucion::Error, e.what()};
-    } catch (const fs::filesystem_error& e) {
-        std::string texto = "Error de archivo";
-        if (!e.path1().empty()) texto += " en " + tablas::TextoRuta(e.path1());
-        return {FinEjecucion::Error, texto + ": " + core::RazonSistema(e.code(), opciones.carpetaTrabajo) + "."};
-    } catch (const std::bad_alloc&) {
-        return {FinEjecucion::Error,
-                "No hay memoria suficiente para terminar la conversi\xF3n. No se ha cambiado nada."};
-    } catch (const std::exception& e) {
-        return {FinEjecucion::Error, std::string("Error inesperado: ") + e.what() + ". No se ha cambiado nada."};
+    } catch (const std::exception&) {
+        return core::ResultadoDeError(std::current_exception());
     }
 }
 

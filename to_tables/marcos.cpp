@@ -8,19 +8,15 @@ namespace to_tables {
 
 DatosMarcos LeerMarcos(const std::filesystem::path& documento) {
     DatosMarcos datos;
-    try {
-        exchange::Documento doc;
-        if (!doc.Cargar(documento, {"JORNADAS_ESCOLARES", "TRAMOS_HORARIOS"})) return datos;
-        datos.cargado = true;
-        using exchange::LeerDatoSinRecortar;
-        for (const auto& r : exchange::LeerBloque(doc, "JORNADAS_ESCOLARES"))
-            datos.marcos.push_back(MarcoHorario{LeerDatoSinRecortar(r, 0), LeerDatoSinRecortar(r, 1),
-                                                LeerDatoSinRecortar(r, 2), LeerDatoSinRecortar(r, 3)});
-        for (const auto& r : exchange::LeerBloque(doc, "TRAMOS_HORARIOS"))
-            datos.tramos.push_back(DatosMarcos::Tramo{LeerDatoSinRecortar(r, 4), LeerDatoSinRecortar(r, 1)});
-    } catch (const std::exception&) {
-        return DatosMarcos{};
-    }
+    exchange::Documento doc;
+    if (!doc.Cargar(documento, {"JORNADAS_ESCOLARES", "TRAMOS_HORARIOS"})) return datos;
+    datos.cargado = true;
+    using exchange::LeerDatoSinRecortar;
+    for (const auto& r : exchange::LeerBloque(doc, "JORNADAS_ESCOLARES"))
+        datos.marcos.push_back(MarcoHorario{LeerDatoSinRecortar(r, 0), LeerDatoSinRecortar(r, 1),
+                                            LeerDatoSinRecortar(r, 2), LeerDatoSinRecortar(r, 3)});
+    for (const auto& r : exchange::LeerBloque(doc, "TRAMOS_HORARIOS"))
+        datos.tramos.push_back(DatosMarcos::Tramo{LeerDatoSinRecortar(r, 4), LeerDatoSinRecortar(r, 1)});
     return datos;
 }
 

@@ -25,7 +25,8 @@ struct DatosMarcos {
 };
 
 // Loads the document on its own and reads its frames and slots. A document
-// that does not load gives `cargado` false and empty lists; never throws.
+// that does not load gives `cargado` false and empty lists; only a lack of
+// memory throws.
 DatosMarcos LeerMarcos(const std::filesystem::path& documento);
 
 // The entries the dialog lists: the frame codes when there is more than one

@@ -6,13 +6,13 @@ namespace to_tables {
 
 const std::vector<Paso>& PasosConversion() {
     static const std::vector<Paso> pasos = {
-        {"TransformarMaterias", &TransformarMaterias},
-        {"TransformarActividades", &TransformarActividades},
-        {"TransformarEmpleados", &TransformarEmpleados},
-        {"TransformarDependencias", &TransformarDependencias},
-        {"TransformarCursosUnidades", &TransformarCursosUnidades},
-        {"TransformarAsignaciones", &TransformarAsignaciones},
-        {"TransformarTramos", &TransformarTramos},
+        {"TransformarMaterias", "las materias", &TransformarMaterias},
+        {"TransformarActividades", "las actividades", &TransformarActividades},
+        {"TransformarEmpleados", "los profesores", &TransformarEmpleados},
+        {"TransformarDependencias", "las aulas", &TransformarDependencias},
+        {"TransformarCursosUnidades", "los cursos y los grupos", &TransformarCursosUnidades},
+        {"TransformarAsignaciones", "las asignaciones de materias a grupos", &TransformarAsignaciones},
+        {"TransformarTramos", "los tramos horarios y los marcos", &TransformarTramos},
     };
     return pasos;
 }

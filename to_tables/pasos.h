@@ -36,13 +36,6 @@ struct Contexto {
     core::Informe informe{core::Sentido::ATablas};  // what the steps counted and met
 };
 
-// Ends a run with one of the system's messages (shown with Mensaje, not as an
-// error); the working folder stays as it was.
-class ConversionDetenida : public core::ErrorEjecucion {
-public:
-    using core::ErrorEjecucion::ErrorEjecucion;
-};
-
 void TransformarMaterias(Contexto& ctx);
 void TransformarActividades(Contexto& ctx);
 void TransformarEmpleados(Contexto& ctx);
@@ -52,7 +45,8 @@ void TransformarAsignaciones(Contexto& ctx);
 void TransformarTramos(Contexto& ctx);
 
 struct Paso {
-    const char* nombre;
+    const char* nombre;        // the step's name, as in the code
+    const char* descripcion;   // what it converts, for messages ("los tramos horarios")
     void (*ejecutar)(Contexto&);
 };
 

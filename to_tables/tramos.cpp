@@ -37,7 +37,7 @@ std::string MarcosElegidos(Contexto& ctx, const std::vector<Registro>& jornadas)
     for (;;) {
         core::EleccionMarcos e = ctx.ui.ElegirMarcos(ctx.archivo);
         if (e.SeleccionValida) return e.MarcosSeleccionados;
-        if (e.SinOpciones) throw ConversionDetenida(core::mensajes::kSinMarcosElegibles);
+        if (e.SinOpciones) throw core::Detencion(core::mensajes::kSinMarcosElegibles);
     }
 }
 

@@ -1,16 +1,10 @@
 #include "ventana/argumentos.h"
+#include "core/mayusculas.h"
 
 namespace ventana {
 
-std::string MinusculasAZ(std::string_view texto) {
-    std::string s(texto);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 RunPedida RunDelArgumento(std::string_view argumento) {
-    const std::string palabra = MinusculasAZ(argumento);
+    const std::string palabra = core::MinusculasAZ(argumento);
     if (palabra == "exportar") return RunPedida::Exportar;
     if (palabra == "importar") return RunPedida::Importar;
     return RunPedida::Ninguna;

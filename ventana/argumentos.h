@@ -11,9 +11,6 @@ namespace ventana {
 
 enum class RunPedida { Ninguna, Exportar, Importar };
 
-// Lower-cases the letters A-Z only (other bytes stay as they are).
-std::string MinusculasAZ(std::string_view texto);
-
 // The run named by the first argument: "exportar" or "importar" in any case of A-Z.
 RunPedida RunDelArgumento(std::string_view argumento);
 

@@ -1,5 +1,6 @@
 #include "ventana/dialogo_marcos.h"
 
+#include <exception>
 #include <utility>
 
 namespace ventana {
@@ -7,7 +8,14 @@ namespace ventana {
 DialogoMarcos::DialogoMarcos(std::filesystem::path archivoXML) : archivoXML_(std::move(archivoXML)) {}
 
 void DialogoMarcos::FormActivate() {
-    datos_ = to_tables::LeerMarcos(archivoXML_);
+    try {
+        datos_ = to_tables::LeerMarcos(archivoXML_);
+    } catch (const std::exception&) {
+        // No memory to read the document: nothing to choose from, so the close
+        // ends the run with its message (no exception may cross a toolkit's
+        // event loop).
+        datos_ = {};
+    }
     // With at most one frame record the list is not touched (it stays empty).
     if (std::vector<std::string> codigos = to_tables::CodigosParaLista(datos_); !codigos.empty())
         estado_.marcos = std::move(codigos);

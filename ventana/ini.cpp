@@ -1,4 +1,5 @@
 #include "ventana/ini.h"
+#include "core/mayusculas.h"
 
 #include <fstream>
 #include <iterator>
@@ -39,14 +40,6 @@ std::string_view Recortar(std::string_view s) {
     return s;
 }
 
-char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IgualesSinCaso(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Minuscula(a[i]) != Minuscula(b[i])) return false;
-    return true;
-}
 
 // The name of a section header line ("[Nombre]"), or false.
 bool EsSeccion(std::string_view linea, std::string_view& nombre) {
@@ -117,7 +110,7 @@ std::string EscribirValorIni(std::string_view contenido, std::string_view seccio
         std::string_view nombre;
         if (!EsSeccion(lineas[i].texto, nombre)) continue;
         if (cabecera == lineas.size()) {
-            if (IgualesSinCaso(nombre, Recortar(seccion))) cabecera = i;
+            if (core::IgualesSinMayusculasAZ(nombre, Recortar(seccion))) cabecera = i;
         } else {
             finSeccion = i;
             break;
@@ -148,7 +141,7 @@ std::string EscribirValorIni(std::string_view contenido, std::string_view seccio
         if (EsComentario(texto)) continue;
         std::size_t igual = texto.find('=');
         if (igual == std::string_view::npos) continue;
-        if (!IgualesSinCaso(Recortar(texto.substr(0, igual)), Recortar(clave))) continue;
+        if (!core::IgualesSinMayusculasAZ(Recortar(texto.substr(0, igual)), Recortar(clave))) continue;
         // The key as written and its '=' stay; the value after it is replaced.
         copiar(0, i);
         salida.append(texto.substr(0, igual + 1)).append(valor).append(lineas[i].fin);

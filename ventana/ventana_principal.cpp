@@ -5,10 +5,9 @@
 #include <exception>
 #include <utility>
 
+#include "core/ansi.h"
 #include "core/errores.h"
 #include "core/sistema.h"
-#include "exchange/ansi.h"
-#include "tables/traslado.h"
 #include "ventana/argumentos.h"
 #include "ventana/ini.h"
 
@@ -43,17 +42,17 @@ std::optional<std::string> GuardarTextoInforme(const fs::path& archivo, const st
     std::error_code ec;
     const fs::path absoluto = fs::absolute(archivo, ec);
     if (!carpetaTrabajo.empty() && Mismo(absoluto.parent_path(), carpetaTrabajo))
-        return "El informe no se puede guardar en la carpeta de trabajo " + tablas::TextoRuta(carpetaTrabajo) +
+        return "El informe no se puede guardar en la carpeta de trabajo " + core::TextoRuta(carpetaTrabajo) +
                ": es de Mirantel. Elija otra carpeta.";
     for (const fs::path& o : ocupados)
         if (!o.empty() && Mismo(absoluto, o))
-            return "El informe no se puede guardar sobre " + tablas::TextoRuta(o) +
+            return "El informe no se puede guardar sobre " + core::TextoRuta(o) +
                    ", que usa la conversi\xF3n. Elija otro nombre.";
     std::string texto;
 #if defined(_WIN32)
     texto = "\xEF\xBB\xBF";  // Notepad then reads it as UTF-8
 #endif
-    for (char c : exchange::AnsiAUtf8(textoAnsi)) {
+    for (char c : core::AnsiAUtf8(textoAnsi)) {
 #if defined(_WIN32)
         if (c == '\n') texto += '\r';
 #endif
@@ -63,7 +62,7 @@ std::optional<std::string> GuardarTextoInforme(const fs::path& archivo, const st
     temporal += ".tmp-informe";
     const auto fallo = [&](const std::error_code& e) {
         fs::remove(temporal, ec);
-        return "No se pudo guardar el informe en " + tablas::TextoRuta(absoluto) + ": " +
+        return "No se pudo guardar el informe en " + core::TextoRuta(absoluto) + ": " +
                core::RazonSistema(e, absoluto.parent_path()) + ".";
     };
 #if defined(_WIN32)
@@ -85,7 +84,7 @@ std::optional<std::string> GuardarTextoInforme(const fs::path& archivo, const st
 std::string TextoNoSePuedeEscribir(const std::filesystem::path& archivo) {
     std::filesystem::path nativa = archivo;
     nativa.make_preferred();
-    return "Unable to write to " + tablas::TextoRuta(nativa);
+    return "Unable to write to " + core::TextoRuta(nativa);
 }
 
 VentanaPrincipal::VentanaPrincipal(ConfiguracionVentana config, Vista& vista)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A real host window under X: xlogo hosts the program started with "exportar"
-# and xlogo's window id. The program must become xlogo's child, convert a
+# A real host window under X: xlogo hosts the program (its test build, whose
+# open dialog answers with the document) started with "exportar" and xlogo's
+# window id. The program must become xlogo's child, convert a
 # one-frame document into a fresh working folder, write 1 into Mirantel.ini
 # beside its own executable, and end.
 # Usage: incrustado_x11.sh TRANSMIRANTELVELDRA SOURCE_DIR   (exit 77: skipped)
@@ -47,8 +48,8 @@ done
 [ -n "$ANFITRION" ] || falla "xlogo no aparecio"
 HEX=$(printf '%x' "$ANFITRION")
 
-QT_QPA_PLATFORM=xcb TMV_CARPETA_TRABAJO="$T/mtemp" TMV_DOCUMENTO_PRUEBA="$T/centro.xml" \
-  "$T/programa/transmirantelveldra" exportar "$HEX" 2>"$T/err" &
+QT_QPA_PLATFORM=xcb TMV_CARPETA_TRABAJO="$T/mtemp" \
+  "$T/programa/$(basename "$PROGRAMA")" --documento "$T/centro.xml" exportar "$HEX" 2>"$T/err" &
 PROGRAMA_PID=$!
 PIDS+=($PROGRAMA_PID)
 

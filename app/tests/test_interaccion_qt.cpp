@@ -28,11 +28,6 @@ void AlAbrirse(const std::function<void(QWidget*)>& revisar) {
 class PruebaInteraccionQt : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        qunsetenv("TMV_DOCUMENTO_PRUEBA");
-        qunsetenv("TMV_MENSAJES_AUTOMATICOS");
-    }
-
     void mensaje_y_error() {
         QWidget ventana;
         app::InteraccionQt ui(&ventana);
@@ -125,19 +120,6 @@ private slots:
             ui.Ocupado(false);
         }
         QVERIFY(!QApplication::overrideCursor());
-    }
-
-    void ganchos_de_automatizacion() {
-        QWidget ventana;
-        app::InteraccionQt ui(&ventana);
-        qputenv("TMV_DOCUMENTO_PRUEBA", "/tmp/centro.xml");
-        QCOMPARE(ui.ElegirDocumento(), std::optional<std::filesystem::path>("/tmp/centro.xml"));
-        qputenv("TMV_DOCUMENTO_PRUEBA", "");
-        QCOMPARE(ui.ElegirDocumento(), std::nullopt);
-        qputenv("TMV_MENSAJES_AUTOMATICOS", "1");
-        ui.Mensaje("Proceso finalizado");  // written to standard error; no box waits
-        ui.Error("fallo");
-        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 

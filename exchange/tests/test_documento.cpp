@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exchange/ansi.h"
+#include "pruebas/apoyo.h"
 
 namespace fs = std::filesystem;
 
@@ -19,24 +20,13 @@ namespace {
 
 class DocumentoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tmv_documento_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_ / "cerrado.xml", fs::perms::owner_all, ec);
-        fs::remove_all(dir_, ec);
-    }
     fs::path Escribir(const std::string& nombre, const std::string& bytes) {
         const fs::path p = dir_ / nombre;
-        std::ofstream(p, std::ios::binary) << bytes;
+        prueba::EscribirArchivo(p, bytes);
         return p;
     }
-    fs::path dir_;
+    prueba::CarpetaTemporal temporal_{"tmv-documento"};
+    const fs::path& dir_ = temporal_.Ruta();
 };
 
 std::string Utf16(const std::string& utf8, bool bigEndian) {

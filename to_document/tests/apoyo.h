@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,8 +39,6 @@ public:
     core::RelojFijo reloj{core::FechaHora{2026, 12, 11, 9, 5, 3}};
 
     Escenario() {
-        std::random_device r;
-        raiz_ = fs::temp_directory_path() / ("tmv_to_document_" + std::to_string(r()) + std::to_string(r()));
         fs::create_directories(Trabajo());
         fs::create_directories(Documentos());
         for (const tablas::Esquema* e : tablas::esquemas::Trabajo()) tablas::Tabla::Crear(Trabajo(), *e, reloj);
@@ -50,11 +47,6 @@ public:
                   "<SERVICIO><BLOQUE_DATOS><grupo_datos seq=\"ANNO\"><dato>2026</dato></grupo_datos>"
                   "</BLOQUE_DATOS></SERVICIO>\n");
     }
-    ~Escenario() {
-        std::error_code ec;
-        fs::remove_all(raiz_, ec);
-    }
-
     fs::path Trabajo() const { return raiz_ / "MTEMP"; }
     fs::path Documentos() const { return raiz_ / "docs"; }
     fs::path Entrada() const { return Documentos() / "horario.xml"; }
@@ -69,7 +61,8 @@ public:
     core::FinEjecucion Ejecutar(UsuarioPrueba& ui) const;
 
 private:
-    fs::path raiz_;
+    CarpetaTemporal temporal_{"tmv-to_document"};
+    const fs::path& raiz_ = temporal_.Ruta();
 };
 
 

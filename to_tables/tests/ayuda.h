@@ -1,7 +1,6 @@
 #pragma once
 // Fixtures of the document-to-tables tests: a temporary school (working
 // folder, reference table, document) and a scripted user.
-#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -100,17 +99,7 @@ inline std::vector<std::string> Columna(const std::vector<Fila>& filas, const st
 class Escuela : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> n{0};
-        raiz = fs::temp_directory_path() /
-               ("tmv-to_tables-" + std::to_string(
-#if defined(_WIN32)
-                                       0
-#else
-                                       getpid()
-#endif
-                                       ) +
-                "-" + std::to_string(n++));
-        fs::remove_all(raiz);
+        raiz = temporal.Ruta();
         fs::create_directories(raiz / "MTEMP");
         trabajo = raiz / "MTEMP";
         referencia = raiz / "NIVELLARI.DBF";
@@ -119,10 +108,6 @@ protected:
         opciones.carpetaTrabajo = trabajo;
         opciones.tablaReferencia = referencia;
         opciones.reloj = &Reloj();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(raiz, ec);
     }
 
     struct Nivel { long numero; std::string abrev, estudio; };  // Windows-1252
@@ -157,6 +142,7 @@ protected:
     }
     std::vector<Fila> Tabla(const std::string& nombre) { return LeerFilas(trabajo / (nombre + ".DBF")); }
 
+    CarpetaTemporal temporal{"tmv-to_tables"};
     fs::path raiz, trabajo, referencia, documento;
     UsuarioFalso usuario;
     to_tables::OpcionesConversion opciones;

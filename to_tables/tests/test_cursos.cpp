@@ -30,7 +30,10 @@ TEST_F(Cursos, ClaveNoEnteraDetieneLaEjecucion) {
         EXPECT_EQ(Convertir(Documento().Bloque("CURSOS_DEL_CENTRO", {{clave, "1º ESO"}})),
                   core::FinEjecucion::Error);
         ASSERT_EQ(usuario.errores.size(), 1u);
-        EXPECT_EQ(exchange::AnsiAUtf8(usuario.errores[0]), "'" + clave + "' no es un valor entero válido");
+        // The error names the step it happened in.
+        EXPECT_EQ(exchange::AnsiAUtf8(usuario.errores[0]),
+                  "'" + clave + "' no es un valor entero válido\n"
+                  "Error en el paso 5 de 7 (los cursos y los grupos, TransformarCursosUnidades).");
     }
     EXPECT_FALSE(fs::exists(trabajo / "CURSOST.DBF"));
 }

@@ -71,7 +71,9 @@ TEST_F(Ejecucion, FalloEnElUltimoPasoNoCambiaNada) {
     CarpetaConTablasViejas();
     const auto antes = Contenido(trabajo);
     EXPECT_EQ(Convertir(Completo("8:30")), core::FinEjecucion::Error);
-    EXPECT_EQ(usuario.errores, (std::vector<std::string>{"'8:30' no es un valor entero v\xE1lido"}));
+    EXPECT_EQ(usuario.errores, (std::vector<std::string>{
+                                   "'8:30' no es un valor entero v\xE1lido\n"
+                                   "Error en el paso 7 de 7 (los tramos horarios y los marcos, TransformarTramos)."}));
     EXPECT_TRUE(usuario.mensajes.empty());
     EXPECT_EQ(Contenido(trabajo), antes);
     SinRestos();

@@ -164,7 +164,9 @@ TEST_F(Tramos, HoraNoEnteraDetieneLaEjecucion) {
         }
         EXPECT_EQ(fin, core::FinEjecucion::Error) << inicio;
         ASSERT_EQ(usuario.errores.size(), 1u);
-        EXPECT_EQ(exchange::AnsiAUtf8(usuario.errores[0]), "'" + texto + "' no es un valor entero válido");
+        EXPECT_EQ(exchange::AnsiAUtf8(usuario.errores[0]),
+                  "'" + texto + "' no es un valor entero válido\n"
+                  "Error en el paso 7 de 7 (los tramos horarios y los marcos, TransformarTramos).");
     }
 }
 

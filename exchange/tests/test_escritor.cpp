@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errores.h"
+#include "pruebas/apoyo.h"
 
 namespace fs = std::filesystem;
 using exchange::Codificacion;
@@ -21,16 +22,6 @@ namespace {
 
 class Carpeta {
 public:
-    Carpeta() {
-        std::random_device r;
-        ruta_ = fs::temp_directory_path() / ("tmv_escritor_" + std::to_string(r()) + std::to_string(r()));
-        fs::create_directories(ruta_);
-    }
-    ~Carpeta() {
-        std::error_code ec;
-        fs::permissions(ruta_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(ruta_, ec);
-    }
     const fs::path& operator()() const { return ruta_; }
     int Archivos() const {
         int n = 0;
@@ -39,20 +30,12 @@ public:
     }
 
 private:
-    fs::path ruta_;
+    prueba::CarpetaTemporal temporal_{"tmv-escritor"};
+    const fs::path& ruta_ = temporal_.Ruta();
 };
 
-std::string Leer(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void Escribir(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
+using prueba::EscribirArchivo;
+using prueba::LeerArchivo;
 
 std::string Ejecutar(const std::string& orden) {
     std::string salida;
@@ -76,7 +59,7 @@ std::string LeidoPorPython(const fs::path& archivo) {
         "    t = (e.text or '') if len(e) == 0 else ''\n"
         "    sys.stdout.buffer.write((e.tag + '|' + a + '|' + t + '\\n').encode('utf-8'))\n";
     const fs::path py = archivo.parent_path() / "leer.py";
-    Escribir(py, guion);
+    EscribirArchivo(py, guion);
     return Ejecutar("/usr/bin/python3 '" + py.string() + "' '" + archivo.string() + "' 2>&1");
 }
 
@@ -111,7 +94,7 @@ TEST(EscritorXML, WritesTheLayoutADomSaveGives) {
         DocumentoDePrueba(w);
         w.Terminar();
     }
-    EXPECT_EQ(Leer(destino),
+    EXPECT_EQ(LeerArchivo(destino),
               "<SERVICIO modulo=\"HORARIOS\" fecha=\"a&quot;b&lt;c&gt;&amp;d'e\">\n"
               "\t<BLOQUE_DATOS>\n"
               "\t\t<grupo_datos seq=\"HORARIOS_REGULARES\" registros=\"12\">\n"
@@ -144,7 +127,7 @@ TEST(EscritorXML, TextAndElementsMixTheSameWayThroughEveryCall) {
         w.Cerrar();
         w.Terminar();
     }
-    EXPECT_EQ(Leer(destino),
+    EXPECT_EQ(LeerArchivo(destino),
               "<a>\n"
               "\t<b>x\ty&#13;\n</b>\n"
               "\t<c v=\"l\xC3\xADnea&#10;&#9;tab\" />\n"
@@ -191,7 +174,7 @@ TEST(EscritorXML, TheKeptDeclarationGovernsTheEncoding) {
             for (char ch : fuente) u += std::string{ch, '\0'};
             fuente = u;
         }
-        Escribir(c() / "entrada.xml", fuente);
+        EscribirArchivo(c() / "entrada.xml", fuente);
         exchange::Documento doc;
         ASSERT_TRUE(doc.Cargar(c() / "entrada.xml")) << doc.Cargar(c() / "entrada.xml").mensaje;
 
@@ -204,7 +187,7 @@ TEST(EscritorXML, TheKeptDeclarationGovernsTheEncoding) {
             DocumentoDePrueba(w);
             w.Terminar();
         }
-        const std::string bytes = Leer(destino);
+        const std::string bytes = LeerArchivo(destino);
         const std::string comienzo = utf16 ? std::string(caso.comienzo, 12) : caso.comienzo;
         EXPECT_EQ(bytes.substr(0, comienzo.size()), comienzo);
         EXPECT_NE(bytes.find(caso.contiene), std::string::npos);
@@ -245,7 +228,7 @@ TEST(EscritorXML, AnEncodingItCannotWriteIsRefusedWithAMessage) {
 TEST(EscritorXML, ReplacesTheOutputWholeOrNotAtAll) {
     Carpeta c;
     const fs::path destino = c() / "salida.xml";
-    Escribir(destino, "anterior");
+    EscribirArchivo(destino, "anterior");
 
     // Abandoned half-way (an error in the run): the earlier file stays, no temporary is left.
     {
@@ -255,7 +238,7 @@ TEST(EscritorXML, ReplacesTheOutputWholeOrNotAtAll) {
         EXPECT_TRUE(fs::exists(w.Temporal()));
         EXPECT_EQ(w.Temporal().parent_path(), c());
     }
-    EXPECT_EQ(Leer(destino), "anterior");
+    EXPECT_EQ(LeerArchivo(destino), "anterior");
     EXPECT_EQ(c.Archivos(), 1);
 
     // Finished: replaced.
@@ -265,7 +248,7 @@ TEST(EscritorXML, ReplacesTheOutputWholeOrNotAtAll) {
         w.Cerrar();
         w.Terminar();
     }
-    EXPECT_EQ(Leer(destino), "<SERVICIO />\n");
+    EXPECT_EQ(LeerArchivo(destino), "<SERVICIO />\n");
     EXPECT_EQ(c.Archivos(), 1);
 }
 

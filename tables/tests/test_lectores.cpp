@@ -127,7 +127,7 @@ std::string TablaSana(const std::filesystem::path& dir) {
         t.EscribirEntero("B", i);
     }
     t.Cerrar();
-    return prueba::Leer(dir / "SANA.DBF");  // header 97, record 10, size 128
+    return prueba::LeerArchivo(dir / "SANA.DBF");  // header 97, record 10, size 128
 }
 
 TEST_F(Lectores, DamagedFilesAreReportedNamingTheFile) {
@@ -155,7 +155,7 @@ TEST_F(Lectores, DamagedFilesAreReportedNamingTheFile) {
         SCOPED_TRACE(c.nombre);
         std::string b = sana;
         c.danar(b);
-        prueba::Escribir(dir / "ROTA.DBF", b);
+        prueba::EscribirArchivo(dir / "ROTA.DBF", b);
         try {
             Tabla t = Tabla::Abrir(dir / "ROTA.DBF");
             for (t.Primero(); !t.FinDeTabla(); t.Siguiente()) t.LeerTexto("A");
@@ -182,7 +182,7 @@ TEST_F(Lectores, HostileBytesNeverCrash) {
         } else {
             for (int k = 0; k < 3; ++k) b[azar() % 100] = static_cast<char>(azar() & 0xFF);
         }
-        prueba::Escribir(dir / "H.DBF", b);
+        prueba::EscribirArchivo(dir / "H.DBF", b);
         try {
             Tabla t = Tabla::Abrir(dir / "H.DBF");
             for (t.Primero(); !t.FinDeTabla(); t.Siguiente()) {
@@ -207,7 +207,7 @@ TEST_F(Lectores, MissingEndMarkDeletedRowsAndForeignHeaders) {
     std::string b = TablaSana(dir);
     b.pop_back();                   // no 0x1A
     b[97 + 10] = '*';               // second row deleted
-    prueba::Escribir(dir / "X.DBF", b);
+    prueba::EscribirArchivo(dir / "X.DBF", b);
     {
         Tabla t = Tabla::Abrir(dir / "X.DBF");
         std::string visto;
@@ -223,7 +223,7 @@ TEST_F(Lectores, MissingEndMarkDeletedRowsAndForeignHeaders) {
     fox[0] = 0x30;
     fox[8] = static_cast<char>((97 + 263) & 0xFF);
     fox[9] = static_cast<char>((97 + 263) >> 8);
-    prueba::Escribir(dir / "FOX.DBF", fox);
+    prueba::EscribirArchivo(dir / "FOX.DBF", fox);
     Tabla t = Tabla::Abrir(dir / "FOX.DBF");
     EXPECT_EQ(t.LeerTexto("A"), "f1");
     EXPECT_EQ(t.LeerEntero("B"), 1);
@@ -242,9 +242,9 @@ TEST_F(Lectores, ReadOnlyTableIsReadButNotChanged) {
 }
 
 TEST_F(Lectores, FileNamesIgnoreCase) {
-    prueba::Escribir(dir / "proft.dbf", "x");
-    prueba::Escribir(dir / "PROFT.DBF", "x");
-    prueba::Escribir(dir / "Proft.Mdx", "x");
+    prueba::EscribirArchivo(dir / "proft.dbf", "x");
+    prueba::EscribirArchivo(dir / "PROFT.DBF", "x");
+    prueba::EscribirArchivo(dir / "Proft.Mdx", "x");
     EXPECT_EQ(BuscarArchivo(dir, "PROFT.DBF")->filename(), "PROFT.DBF");
     EXPECT_EQ(BuscarArchivo(dir, "proft.mdx")->filename(), "Proft.Mdx");
     EXPECT_TRUE(BorrarSiExiste(dir, "PROFT.DBF"));
@@ -256,7 +256,7 @@ TEST_F(Lectores, FileNamesIgnoreCase) {
     EXPECT_NO_THROW(ComprobarCarpetaTrabajo(dir));
 
     // Creating a table replaces a table of another spelling: one file is left.
-    prueba::Escribir(dir / "periodos.dbf", "viejo");
+    prueba::EscribirArchivo(dir / "periodos.dbf", "viejo");
     Tabla::Crear(dir, esquemas::PERIODOS(), kReloj);
     EXPECT_FALSE(std::filesystem::exists(dir / "periodos.dbf"));
     EXPECT_EQ(Tabla::Abrir(*BuscarArchivo(dir, "periodos.dbf")).ContarFilas(), 0u);

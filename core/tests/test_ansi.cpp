@@ -1,12 +1,12 @@
 // Windows-1252 <-> Unicode.
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace exchange {
+namespace core {
 namespace {
 
 TEST(Ansi, FilaDe0x80a0x9F) {
@@ -62,4 +62,4 @@ TEST(Ansi, AnsiAUtf8) {
 }
 
 }  // namespace
-}  // namespace exchange
+}  // namespace core

@@ -1,10 +1,11 @@
-#include "exchange/ansi.h"
+#include "core/ansi.h"
+#include "core/mayusculas.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-namespace exchange {
+namespace core {
 
 namespace {
 
@@ -253,22 +254,11 @@ constexpr NombreCodificacion kNombres[] = {
     {"US-ASCII", Codificacion::Ascii},       {"ASCII", Codificacion::Ascii},
 };
 
-bool IgualIgnorandoAZ(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<Codificacion> CodificacionPorNombre(std::string_view nombre) {
     for (const auto& n : kNombres)
-        if (IgualIgnorandoAZ(nombre, n.nombre)) return n.codificacion;
+        if (IgualesSinMayusculasAZ(nombre, n.nombre)) return n.codificacion;
     return std::nullopt;
 }
 
@@ -285,4 +275,4 @@ const char* NombreCanonico(Codificacion c) {
     return "UTF-8";
 }
 
-}  // namespace exchange
+}  // namespace core

@@ -56,24 +56,24 @@ TEST_F(TablaTest, TinyTableOfEveryTypeHasTheExpectedBytes) {
     e += std::string(21, ' ');
     e += " " + std::string(5, ' ') + " 12.00F" + std::string(8, ' ');
     e += '\x1A';
-    EXPECT_EQ(prueba::Leer(dir / "MINI.DBF"), e);
+    EXPECT_EQ(prueba::LeerArchivo(dir / "MINI.DBF"), e);
     // The empty table: header, terminator and end-of-file mark only.
     Tabla::Crear(dir, kMini, kReloj);
     std::string vacia = e.substr(0, 161) + '\x1A';
     vacia[4] = 0;
-    EXPECT_EQ(prueba::Leer(dir / "MINI.DBF"), vacia);
+    EXPECT_EQ(prueba::LeerArchivo(dir / "MINI.DBF"), vacia);
 }
 
 TEST_F(TablaTest, EmptyOrderIndexOfDiasHoras2) {
     Tabla::Crear(dir, esquemas::DIASHORAST2(), kReloj);
-    std::string dbf = prueba::Leer(dir / "DIASHORAST2.DBF");
+    std::string dbf = prueba::LeerArchivo(dir / "DIASHORAST2.DBF");
     ASSERT_EQ(dbf.size(), 32u + 12 * 32 + 1 + 1);
     EXPECT_EQ(dbf[28], 1);
     EXPECT_EQ(dbf.substr(32 + 11 * 32, 6), std::string("ORDEN\0", 6));
     EXPECT_EQ(dbf[32 + 11 * 32 + 31], 1);
     EXPECT_EQ(dbf[32 + 10 * 32 + 31], 0);
 
-    std::string m = prueba::Leer(dir / "DIASHORAST2.MDX");
+    std::string m = prueba::LeerArchivo(dir / "DIASHORAST2.MDX");
     std::string e(4096, '\0');
     auto pon = [&](std::size_t at, std::string b) { e.replace(at, b.size(), b); };
     pon(0, std::string("\x02\x7D\x0B\x0F" "DIASHORAST2", 15));
@@ -93,7 +93,7 @@ TEST_F(TablaTest, EmptyOrderIndexOfDiasHoras2) {
 
 TEST_F(TablaTest, LevelSevenHeaderKeepsLongFieldNames) {
     Tabla::Crear(dir, esquemas::NIVELLARI(), kReloj);
-    std::string b = prueba::Leer(dir / "NIVELLARI.DBF");
+    std::string b = prueba::LeerArchivo(dir / "NIVELLARI.DBF");
     ASSERT_EQ(b.size(), 68u + 3 * 48 + 1 + 1);
     EXPECT_EQ(b.substr(0, 4), std::string("\x04\x7D\x0B\x0F", 4));
     EXPECT_EQ(static_cast<unsigned char>(b[8]), 213u);  // 68 + 3 * 48 + 1

@@ -57,7 +57,7 @@ Fila Leccion(const char* prof, const char* dia, const char* hora, const char* ma
 
 }  // namespace
 
-TEST(EscribirHorariosRegulares, LooksUpEveryKeyInItsOrderOfPrecedence) {
+TEST(EscribirHorariosRegulares, BuscaCadaClaveEnSuOrdenDePrecedencia) {
     Escenario e;
     TablasDeReferencia(e);
     e.Filas("SOLUC", {
@@ -154,7 +154,7 @@ TEST(EscribirHorariosRegulares, MinutosDelDia) {
     EXPECT_THROW(to_document::MinutosDelDia("8h:3x"), core::ErrorConversion);
 }
 
-TEST(EscribirHorariosRegulares, EmptySolucAndEmptyProft) {
+TEST(EscribirHorariosRegulares, SolucYProftVacias) {
     Escenario e;
     TablasDeReferencia(e);
     UsuarioPrueba ui;
@@ -175,7 +175,7 @@ TEST(EscribirHorariosRegulares, EmptySolucAndEmptyProft) {
 
 // The whole output of a small run, byte for byte: the prolog of the chosen
 // document, nothing of its old root, the frame, and one record.
-TEST(BImportarClick, WritesTheFrameBesideTheChosenDocument) {
+TEST(ConvertirTablasADocumento, EscribeElMarcoJuntoAlDocumentoElegido) {
     Escenario e;
     e.Documento("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                 "<!-- exportado por el servicio -->\n"
@@ -228,7 +228,7 @@ TEST(BImportarClick, WritesTheFrameBesideTheChosenDocument) {
     EXPECT_EQ(archivos, 2);
 }
 
-TEST(BImportarClick, AcademicYearIsTheFirstFourCharactersOfTheFirstChild) {
+TEST(ConvertirTablasADocumento, AnnoAcademicoSonLosCuatroPrimerosCaracteresDelPrimerHijo) {
     const std::pair<const char*, const char*> casos[] = {
         {"<grupo_datos seq=\"ANNO\"><dato>2026-2027</dato></grupo_datos>", "2026"},
         {"<grupo_datos seq=\"ANNO\"><dato> 26</dato></grupo_datos>", " 26"},
@@ -256,7 +256,7 @@ TEST(BImportarClick, AcademicYearIsTheFirstFourCharactersOfTheFirstChild) {
 // SOLUC belongs to the timetable program: any case of its file name, day and
 // period of any numeric or character type, rows flagged deleted invisible.
 // PERIODOS without rows gives empty dates.
-TEST(BImportarClick, ReadsSolucAsTheTimetableProgramWritesIt) {
+TEST(ConvertirTablasADocumento, LeeSolucComoLaEscribeElProgramaDeHorarios) {
     for (const char tipo : {'N', 'C', 'F'}) {
         SCOPED_TRACE(tipo);
         Escenario e;
@@ -287,7 +287,7 @@ TEST(BImportarClick, ReadsSolucAsTheTimetableProgramWritesIt) {
 
 // Every stop: a clear message, the earlier output untouched, no temporary
 // file, the result code unchanged and every table closed again.
-TEST(BImportarClick, StopsLeaveEverythingAsItWas) {
+TEST(ConvertirTablasADocumento, LasDetencionesDejanTodoComoEstaba) {
     struct Caso {
         const char* nombre;
         void (*preparar)(const Escenario&);
@@ -344,7 +344,7 @@ TEST(BImportarClick, StopsLeaveEverythingAsItWas) {
     }
 }
 
-TEST(BImportarClick, WithoutADocumentNothingIsOpened) {
+TEST(ConvertirTablasADocumento, SinDocumentoNoSeAbreNada) {
     Escenario e;
     prueba::EscribirArchivo(e.Salida(), "anterior");
     for (const fs::path& p : {fs::path(), e.Documentos() / "no_existe.xml", e.Documentos()}) {

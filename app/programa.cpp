@@ -1,0 +1,73 @@
+#include "app/programa.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/ayuda.h"
+#include "app/componentes.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kSinPantalla =
+    "transmirantelveldra: no se puede abrir la ventana porque no hay pantalla disponible "
+    "(revise la variable DISPLAY o abra el programa desde el escritorio). Sin pantalla, "
+    "use la herramienta por lotes mirveldra.\n";
+
+// The toolkit ends the process when it finds no display; say so in Spanish
+// and end with status 1 instead of its own advice to reinstall.
+void MensajesDelToolkit(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+    if (tipo == QtFatalMsg && (texto.contains(QLatin1String("platform plugin")) ||
+                               texto.contains(QLatin1String("display"), Qt::CaseInsensitive))) {
+        std::fputs(kSinPantalla, stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (tipo == QtDebugMsg || tipo == QtInfoMsg) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contexto, texto)));
+    if (tipo == QtFatalMsg) std::abort();
+}
+
+}  // namespace
+
+int EjecutarPrograma(int argc, char** argv, FabricaInteraccion interaccion,
+                     std::function<QStringList(QStringList)> argumentos) {
+#if !defined(_WIN32) && !defined(__APPLE__)
+    const char* plataforma = std::getenv("QT_QPA_PLATFORM");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!plataforma || !*plataforma) && (!x11 || !*x11) && (!wayland || !*wayland)) {
+        std::fputs(kSinPantalla, stderr);
+        return 1;
+    }
+#endif
+    qInstallMessageHandler(MensajesDelToolkit);
+    QApplication aplicacion(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kTituloAplicacion));
+    QApplication::setWindowIcon(IconoPrograma());
+    Ayuda::Aplicacion().FijarArchivoAyuda(QString::fromLatin1(kAyudaInicial));
+
+    // The toolkit's own texts (dialog buttons, the file dialog) in Spanish.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    QTranslator traduccion;
+    if (traduccion.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&traduccion);
+
+    // Arguments the toolkit understood itself are no longer in the list.
+    QStringList lista = QApplication::arguments().mid(1);
+    if (argumentos) lista = argumentos(std::move(lista));
+    ConfiguracionVentana config = ConfiguracionPredeterminada(lista);
+    config.interaccion = std::move(interaccion);
+    TMForm MForm(std::move(config));
+    QObject::connect(&MForm, &TMForm::cerrada, &aplicacion, &QApplication::quit, Qt::QueuedConnection);
+    MForm.show();
+    return QApplication::exec();
+}
+
+}  // namespace app
