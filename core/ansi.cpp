@@ -1,9 +1,10 @@
 #include "core/ansi.h"
-#include "core/mayusculas.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+#include "core/mayusculas.h"
 
 namespace core {
 

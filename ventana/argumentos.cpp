@@ -1,4 +1,5 @@
 #include "ventana/argumentos.h"
+
 #include "core/mayusculas.h"
 
 namespace ventana {

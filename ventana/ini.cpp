@@ -1,11 +1,12 @@
 #include "ventana/ini.h"
-#include "core/mayusculas.h"
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
 #include <vector>
+
+#include "core/mayusculas.h"
 
 namespace ventana {
 namespace {
@@ -73,13 +74,13 @@ std::optional<std::string> LeerValorIni(std::string_view contenido, std::string_
         std::string_view nombre;
         if (EsSeccion(l.texto, nombre)) {
             if (dentro) return std::nullopt;  // only the first matching section counts
-            dentro = IgualesSinCaso(nombre, seccion);
+            dentro = core::IgualesSinMayusculasAZ(nombre, seccion);
             continue;
         }
         if (!dentro || EsComentario(l.texto)) continue;
         const std::size_t igual = l.texto.find('=');
         if (igual == std::string_view::npos) continue;
-        if (IgualesSinCaso(Recortar(l.texto.substr(0, igual)), clave))
+        if (core::IgualesSinMayusculasAZ(Recortar(l.texto.substr(0, igual)), clave))
             return std::string(Recortar(l.texto.substr(igual + 1)));
     }
     return std::nullopt;
