@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace exchange {
 namespace {
 
-class DocumentoTest : public ::testing::Test {
+class LecturaDocumento : public ::testing::Test {
 protected:
     fs::path Escribir(const std::string& nombre, const std::string& bytes) {
         const fs::path p = dir_ / nombre;
@@ -74,7 +74,7 @@ const char* const kCuerpo =
     " </BLOQUE_DATOS>\n"
     "</SERVICIO>\n";
 
-TEST_F(DocumentoTest, BloquesDelMismoNombreSeLeenComoUnoEnOrden) {
+TEST_F(LecturaDocumento, BloquesDelMismoNombreSeLeenComoUnoEnOrden) {
     Documento doc;
     ASSERT_TRUE(doc.Cargar(Escribir("a.xml", kCuerpo)));
     const auto regs = LeerBloque(doc, "MATERIAS");
@@ -88,7 +88,7 @@ TEST_F(DocumentoTest, BloquesDelMismoNombreSeLeenComoUnoEnOrden) {
     EXPECT_TRUE(LeerBloque(doc, "").empty());
 }
 
-TEST_F(DocumentoTest, ValoresPorPosicion) {
+TEST_F(LecturaDocumento, ValoresPorPosicion) {
     Documento doc;
     ASSERT_TRUE(doc.Cargar(Escribir("a.xml", kCuerpo)));
     const auto regs = LeerBloque(doc, "MATERIAS");
@@ -124,7 +124,7 @@ TEST_F(DocumentoTest, ValoresPorPosicion) {
 
 // Records lie at /SERVICIO/BLOQUE_DATOS/grupo_datos[@seq]/grupo_datos; a
 // document without /SERVICIO/BLOQUE_DATOS is no exchange document at all.
-TEST_F(DocumentoTest, SoloBajoServicioYBloqueDatos) {
+TEST_F(LecturaDocumento, SoloBajoServicioYBloqueDatos) {
     const std::vector<std::string> fuera = {
         "<SERVICIO><BLOQUE_DATOS><x><grupo_datos seq=\"M\"><grupo_datos><dato>1</dato></grupo_datos>"
         "</grupo_datos></x></BLOQUE_DATOS></SERVICIO>",
@@ -155,7 +155,7 @@ TEST_F(DocumentoTest, SoloBajoServicioYBloqueDatos) {
 }
 
 // Only the blocks asked for are kept.
-TEST_F(DocumentoTest, SoloLosBloquesPedidos) {
+TEST_F(LecturaDocumento, SoloLosBloquesPedidos) {
     Documento doc;
     ASSERT_TRUE(doc.Cargar(Escribir("a.xml", kCuerpo), {"EMPLEADOS", "UNIDADES"}));
     EXPECT_TRUE(LeerBloque(doc, "MATERIAS").empty());
@@ -166,7 +166,7 @@ TEST_F(DocumentoTest, SoloLosBloquesPedidos) {
 }
 
 // The same document in every accepted encoding reads the same values.
-TEST_F(DocumentoTest, CadaCodificacionDaLosMismosValores) {
+TEST_F(LecturaDocumento, CadaCodificacionDaLosMismosValores) {
     const std::string valor = "A\xC3\xB1o \xE2\x82\xAC \xC3\x91 \xC5\x82 &#241;";  // Año € Ñ ł &#241;
     const std::string esperado = "A\xF1o \x80 \xD1 ? \xF1";
     auto cuerpo = [&](const std::string& v) {
@@ -219,7 +219,7 @@ TEST_F(DocumentoTest, CadaCodificacionDaLosMismosValores) {
 // Every document that is not well-formed XML 1.0, or not valid in its
 // encoding, is refused with the parser's reason and the line and column of
 // the fault, counted in characters of the file.
-TEST_F(DocumentoTest, DocumentoMalFormadoDaMotivoLineaYColumna) {
+TEST_F(LecturaDocumento, DocumentoMalFormadoDaMotivoLineaYColumna) {
     const std::string pre = "<SERVICIO><BLOQUE_DATOS><grupo_datos seq=\"M\"><grupo_datos><dato>";  // 64 characters
     const std::string post = "</dato></grupo_datos></grupo_datos></BLOQUE_DATOS></SERVICIO>";
     auto d = [&](const std::string& v) { return pre + v + post; };
@@ -293,7 +293,7 @@ TEST_F(DocumentoTest, DocumentoMalFormadoDaMotivoLineaYColumna) {
     }
 }
 
-TEST_F(DocumentoTest, CodificacionesQueNoSeLeen) {
+TEST_F(LecturaDocumento, CodificacionesQueNoSeLeen) {
     const std::vector<std::pair<std::string, std::string>> casos = {
         {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><SERVICIO/>",
          "declara la codificaci\xF3n 'Shift_JIS', que no se admite (se admiten UTF-8, UTF-16, ISO-8859-1, Windows-1252 y US-ASCII)"},
@@ -308,7 +308,7 @@ TEST_F(DocumentoTest, CodificacionesQueNoSeLeen) {
     }
 }
 
-TEST_F(DocumentoTest, ArchivoQueNoSePuedeLeer) {
+TEST_F(LecturaDocumento, ArchivoQueNoSePuedeLeer) {
     Documento doc;
     auto r = doc.Cargar(dir_ / "no_existe.xml");
     EXPECT_FALSE(r);
@@ -330,13 +330,13 @@ TEST_F(DocumentoTest, ArchivoQueNoSePuedeLeer) {
     EXPECT_NE(r.mensaje.find("permiso"), std::string::npos) << r.mensaje;
 }
 
-TEST_F(DocumentoTest, NombreConAcentosEnElMensaje) {
+TEST_F(LecturaDocumento, NombreConAcentosEnElMensaje) {
     Documento doc;
     const auto r = doc.Cargar(dir_ / "horario_a\xC3\xB1o.xml");
     EXPECT_NE(r.mensaje.find("horario_a\xF1o.xml"), std::string::npos) << r.mensaje;
 }
 
-TEST_F(DocumentoTest, UnaCargaFallidaNoDejaElDocumentoAnterior) {
+TEST_F(LecturaDocumento, UnaCargaFallidaNoDejaElDocumentoAnterior) {
     Documento doc;
     ASSERT_TRUE(doc.Cargar(Escribir("a.xml", kCuerpo)));
     ASSERT_FALSE(doc.Cargar(Escribir("b.xml", "<SERVICIO>")));
@@ -346,7 +346,7 @@ TEST_F(DocumentoTest, UnaCargaFallidaNoDejaElDocumentoAnterior) {
 // Entities the document declares are expanded, within the parser's limits;
 // nothing outside the document is ever read, and what cannot be expanded
 // without reading it stops the load instead of going missing.
-TEST_F(DocumentoTest, Entidades) {
+TEST_F(LecturaDocumento, Entidades) {
     const fs::path secreto = Escribir("secreto.txt", "SECRETO");
     const std::string ruta = "file://" + secreto.generic_string();
     auto doc = [](const std::string& doctype, const std::string& valor) {
@@ -394,7 +394,7 @@ TEST_F(DocumentoTest, Entidades) {
 
 // A value spread over many pieces of the file, a token longer than a piece,
 // and multi-byte characters cut by the pieces' edges read whole.
-TEST_F(DocumentoTest, LecturaPorPartes) {
+TEST_F(LecturaDocumento, LecturaPorPartes) {
     std::string largo;
     for (int i = 0; i < 300000; ++i) largo += "\xC3\xB1" "a";  // 900 000 bytes
     const std::string xml = "<?xml version=\"1.0\"?>\n<!--" + std::string(3000000, 'c') + "-->\n"
@@ -414,7 +414,7 @@ TEST_F(DocumentoTest, LecturaPorPartes) {
     EXPECT_EQ(doc.PrologoLeido().nodos[0].texto.size(), 3000000u);
 }
 
-TEST_F(DocumentoTest, AnidamientoProfundoDentroDeUnDato) {
+TEST_F(LecturaDocumento, AnidamientoProfundoDentroDeUnDato) {
     std::string xml = "<SERVICIO><BLOQUE_DATOS><grupo_datos seq=\"M\"><grupo_datos><dato>";
     for (int i = 0; i < 200000; ++i) xml += "<x>";
     xml += "hondo";
@@ -425,7 +425,7 @@ TEST_F(DocumentoTest, AnidamientoProfundoDentroDeUnDato) {
     EXPECT_EQ(LeerDato(LeerBloque(doc, "M").at(0), 0), "hondofin");
 }
 
-TEST_F(DocumentoTest, ElPrologoSeConserva) {
+TEST_F(LecturaDocumento, ElPrologoSeConserva) {
     Documento doc;
     ASSERT_TRUE(doc.Cargar(Escribir("p.xml",
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone='yes'?>\n<!-- exportado -->\n"
@@ -451,7 +451,7 @@ TEST_F(DocumentoTest, ElPrologoSeConserva) {
 
 // The first child of BLOQUE_DATOS: an element (its text content), text that
 // is not white space alone, or a CDATA section; comments do not count.
-TEST_F(DocumentoTest, PrimerHijoDeDatos) {
+TEST_F(LecturaDocumento, PrimerHijoDeDatos) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> casos = {
         {"\n <!--c--> <grupo_datos seq=\"ANNO\">\n <dato>2026-27</dato>\n</grupo_datos><x>9</x>", "2026-27"},
         {"<x>2<y>0</y>2</x><z>9</z>", "202"},

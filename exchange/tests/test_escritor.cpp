@@ -86,7 +86,7 @@ void DocumentoDePrueba(EscritorXML& w) {
 
 }  // namespace
 
-TEST(EscritorXML, WritesTheLayoutADomSaveGives) {
+TEST(EscritorXML, EscribeLaDisposicionDeUnDomGuardado) {
     Carpeta c;
     const fs::path destino = c() / "salida.xml";
     {
@@ -108,7 +108,7 @@ TEST(EscritorXML, WritesTheLayoutADomSaveGives) {
     EXPECT_EQ(c.Archivos(), 1);
 }
 
-TEST(EscritorXML, TextAndElementsMixTheSameWayThroughEveryCall) {
+TEST(EscritorXML, TextoYElementosSeMezclanIgualPorCadaLlamada) {
     Carpeta c;
     const fs::path destino = c() / "salida.xml";
     {
@@ -142,7 +142,7 @@ TEST(EscritorXML, TextAndElementsMixTheSameWayThroughEveryCall) {
 
 // Each declared encoding is written as declared, with the prolog kept, and an
 // independent parser reads back the same values.
-TEST(EscritorXML, TheKeptDeclarationGovernsTheEncoding) {
+TEST(EscritorXML, LaDeclaracionConservadaDecideLaCodificacion) {
     struct Caso {
         const char* declaracion;   // empty: no declaration
         Codificacion esperada;
@@ -211,7 +211,7 @@ TEST(EscritorXML, TheKeptDeclarationGovernsTheEncoding) {
     }
 }
 
-TEST(EscritorXML, AnEncodingItCannotWriteIsRefusedWithAMessage) {
+TEST(EscritorXML, UnaCodificacionQueNoEscribeSeRechazaConMensaje) {
     Carpeta c;
     exchange::Prologo prologo;
     prologo.declaracion = true;
@@ -225,7 +225,7 @@ TEST(EscritorXML, AnEncodingItCannotWriteIsRefusedWithAMessage) {
     }
 }
 
-TEST(EscritorXML, ReplacesTheOutputWholeOrNotAtAll) {
+TEST(EscritorXML, SustituyeLaSalidaEnteraONada) {
     Carpeta c;
     const fs::path destino = c() / "salida.xml";
     EscribirArchivo(destino, "anterior");
@@ -252,7 +252,7 @@ TEST(EscritorXML, ReplacesTheOutputWholeOrNotAtAll) {
     EXPECT_EQ(c.Archivos(), 1);
 }
 
-TEST(EscritorXML, FailuresAreSpanishMessagesAndLeaveNothingBehind) {
+TEST(EscritorXML, LosFallosDanMensajesEnEspanolYNoDejanRestos) {
     Carpeta c;
     // A folder that does not exist.
     try {

@@ -51,7 +51,7 @@ void LlenarFila(Tabla& t) {
 
 class Lectores : public prueba::Carpeta {};
 
-TEST_F(Lectores, DbfreadAndDbfdumpReadEveryWorkingTable) {
+TEST_F(Lectores, DbfreadYDbfdumpLeenCadaTablaDeTrabajo) {
     if (!Hay("/usr/bin/python3") || !Hay("/usr/bin/dbfdump")) GTEST_SKIP() << "faltan dbfread o dbfdump";
     for (const Esquema* e : esquemas::Trabajo()) {
         Tabla::Crear(dir, *e, kReloj);
@@ -96,7 +96,7 @@ TEST_F(Lectores, DbfreadAndDbfdumpReadEveryWorkingTable) {
     }
 }
 
-TEST_F(Lectores, EngineReadsWhatShapelibWrites) {
+TEST_F(Lectores, ElMotorLeeLoQueEscribeShapelib) {
     if (!Hay("/usr/bin/dbfcreate") || !Hay("/usr/bin/dbfadd")) GTEST_SKIP() << "faltan dbfcreate o dbfadd";
     const std::string f = (dir / "ajena.dbf").string();
     Ejecutar("/usr/bin/dbfcreate " + f + " -s NOMBRE 20 -n HORAS 8 2 -n NUM 6 0");
@@ -130,7 +130,7 @@ std::string TablaSana(const std::filesystem::path& dir) {
     return prueba::LeerArchivo(dir / "SANA.DBF");  // header 97, record 10, size 128
 }
 
-TEST_F(Lectores, DamagedFilesAreReportedNamingTheFile) {
+TEST_F(Lectores, ArchivosDanadosNombranElArchivo) {
     const std::string sana = TablaSana(dir);
     ASSERT_EQ(sana.size(), 128u);
     struct Caso {
@@ -171,7 +171,7 @@ TEST_F(Lectores, DamagedFilesAreReportedNamingTheFile) {
 
 // Every truncation and many random header corruptions: an error or a
 // readable table, never a crash or a read outside the file (run under ASan).
-TEST_F(Lectores, HostileBytesNeverCrash) {
+TEST_F(Lectores, BytesHostilesNuncaRompenElProceso) {
     const std::string sana = TablaSana(dir);
     std::uint32_t semilla = 12345;
     auto azar = [&] { return semilla = semilla * 1103515245u + 12345u, (semilla >> 16) & 0x7FFF; };
@@ -203,7 +203,7 @@ TEST_F(Lectores, HostileBytesNeverCrash) {
     }
 }
 
-TEST_F(Lectores, MissingEndMarkDeletedRowsAndForeignHeaders) {
+TEST_F(Lectores, SinMarcaFinalFilasBorradasYCabecerasAjenas) {
     std::string b = TablaSana(dir);
     b.pop_back();                   // no 0x1A
     b[97 + 10] = '*';               // second row deleted
@@ -229,7 +229,7 @@ TEST_F(Lectores, MissingEndMarkDeletedRowsAndForeignHeaders) {
     EXPECT_EQ(t.LeerEntero("B"), 1);
 }
 
-TEST_F(Lectores, ReadOnlyTableIsReadButNotChanged) {
+TEST_F(Lectores, TablaDeSoloLecturaSeLeeSinCambiarla) {
     TablaSana(dir);
     std::filesystem::permissions(dir / "SANA.DBF", std::filesystem::perms::owner_read);
     if (std::FILE* f = std::fopen((dir / "SANA.DBF").c_str(), "r+b")) {
@@ -241,7 +241,7 @@ TEST_F(Lectores, ReadOnlyTableIsReadButNotChanged) {
     EXPECT_THROW(t.Agregar(), ErrorTabla);
 }
 
-TEST_F(Lectores, FileNamesIgnoreCase) {
+TEST_F(Lectores, NombresDeArchivoSinMayusculas) {
     prueba::EscribirArchivo(dir / "proft.dbf", "x");
     prueba::EscribirArchivo(dir / "PROFT.DBF", "x");
     prueba::EscribirArchivo(dir / "Proft.Mdx", "x");

@@ -17,9 +17,9 @@ const Esquema kMini{"MINI",
                     {},
                     Nivel::DBase4};
 
-class TablaTest : public prueba::Carpeta {};
+class MotorTablas : public prueba::Carpeta {};
 
-TEST_F(TablaTest, TinyTableOfEveryTypeHasTheExpectedBytes) {
+TEST_F(MotorTablas, TablaMinimaDeCadaTipoTieneLosBytesEsperados) {
     Tabla::Crear(dir, kMini, kReloj);
     {
         Tabla t = Tabla::Abrir(dir / "MINI.DBF", Acceso::Exclusivo, &kReloj);
@@ -64,7 +64,7 @@ TEST_F(TablaTest, TinyTableOfEveryTypeHasTheExpectedBytes) {
     EXPECT_EQ(prueba::LeerArchivo(dir / "MINI.DBF"), vacia);
 }
 
-TEST_F(TablaTest, EmptyOrderIndexOfDiasHoras2) {
+TEST_F(MotorTablas, IndiceDeOrdenVacioDeDiasHoras2) {
     Tabla::Crear(dir, esquemas::DIASHORAST2(), kReloj);
     std::string dbf = prueba::LeerArchivo(dir / "DIASHORAST2.DBF");
     ASSERT_EQ(dbf.size(), 32u + 12 * 32 + 1 + 1);
@@ -91,7 +91,7 @@ TEST_F(TablaTest, EmptyOrderIndexOfDiasHoras2) {
     EXPECT_EQ(m, e);
 }
 
-TEST_F(TablaTest, LevelSevenHeaderKeepsLongFieldNames) {
+TEST_F(MotorTablas, CabeceraDeNivelSieteGuardaNombresLargos) {
     Tabla::Crear(dir, esquemas::NIVELLARI(), kReloj);
     std::string b = prueba::LeerArchivo(dir / "NIVELLARI.DBF");
     ASSERT_EQ(b.size(), 68u + 3 * 48 + 1 + 1);
@@ -107,7 +107,7 @@ TEST_F(TablaTest, LevelSevenHeaderKeepsLongFieldNames) {
     EXPECT_EQ(t.Campos()[2].ancho, 80);
 }
 
-TEST_F(TablaTest, ValuesReadBackAsStored) {
+TEST_F(MotorTablas, LosValoresSeLeenComoSeGuardaron) {
     Tabla::Crear(dir, esquemas::ASIGT(), kReloj);
     Tabla t = Tabla::Abrir(dir / "ASIGT.DBF");
     t.Agregar();
@@ -132,7 +132,7 @@ TEST_F(TablaTest, ValuesReadBackAsStored) {
     EXPECT_THROW({ t.Agregar(); t.EscribirReal("HORAS", 1e30); }, ErrorTabla);
 }
 
-TEST_F(TablaTest, NameOf80CharactersAndFirstOnEmptyTable) {
+TEST_F(MotorTablas, NombreDe80CaracteresYPrimeroEnTablaVacia) {
     Tabla::Crear(dir, esquemas::ASIGNOMT(), kReloj);
     Tabla t = Tabla::Abrir(dir / "ASIGNOMT.DBF");
     t.Primero();
@@ -150,7 +150,7 @@ TEST_F(TablaTest, NameOf80CharactersAndFirstOnEmptyTable) {
 }
 
 // Locate and filter: first row in stored order, after appends and after edits.
-TEST_F(TablaTest, LocateAndFilterFollowAppendsAndEdits) {
+TEST_F(MotorTablas, LocalizarYFiltrarSiguenAltasYCambios) {
     Tabla::Crear(dir, esquemas::DIASHORAST(), kReloj);
     Tabla t = Tabla::Abrir(dir / "DIASHORAST.DBF");
     auto fila = [&](const char* diho, const char* marco, const char* hora) {
@@ -204,7 +204,7 @@ TEST_F(TablaTest, LocateAndFilterFollowAppendsAndEdits) {
     EXPECT_EQ(r.LeerTexto("HORA"), "1");
 }
 
-TEST_F(TablaTest, NumericKeyFoundByWholeNumber) {
+TEST_F(MotorTablas, ClaveNumericaSeEncuentraPorNumeroEntero) {
     Tabla::Crear(dir, esquemas::NIVELLARI(), kReloj);
     {
         Tabla t = Tabla::Abrir(dir / "NIVELLARI.DBF");
@@ -221,7 +221,7 @@ TEST_F(TablaTest, NumericKeyFoundByWholeNumber) {
     EXPECT_FALSE(t.Localizar("X_OFERTAMATRIG", {"13"}));
 }
 
-TEST_F(TablaTest, ExclusiveOpenFailsWhileAnotherHoldsTheTable) {
+TEST_F(MotorTablas, AperturaExclusivaFallaMientrasOtroLaTiene) {
     Tabla::Crear(dir, esquemas::PROFT(), kReloj);
     Tabla a = Tabla::Abrir(dir / "PROFT.DBF", Acceso::Exclusivo);
     EXPECT_THROW(Tabla::Abrir(dir / "PROFT.DBF", Acceso::Exclusivo), ErrorTabla);

@@ -101,7 +101,7 @@ TEST(EscribirHorariosRegulares, BuscaCadaClaveEnSuOrdenDePrecedencia) {
 // The run's report on the same tables: counts, and one warning per lesson not
 // placed, per lookup that found nothing (with the SOLUC row) and per teacher
 // without lessons.
-TEST(EscribirHorariosRegulares, ReportNamesEveryLessonNotPlacedAndEveryLookupThatFoundNothing) {
+TEST(EscribirHorariosRegulares, InformeNombraCadaSesionSinColocarYCadaBusquedaSinResultado) {
     Escenario e;
     TablasDeReferencia(e);
     e.Filas("SOLUC", {
