@@ -76,9 +76,12 @@ int WINAPI WinMain(HINSTANCE instancia, HINSTANCE, LPSTR, int) {
         win::RegistrarPanel(instancia);
         win::TMForm::Registrar(instancia);
         win::TPlantillas::Registrar(instancia);
-        // Tests under Wine check the child window through the window APIs.
-        const win::Hospedaje hospedaje =
-            Variable(L"TMV_HOSPEDAJE") == L"hijo" ? win::Hospedaje::Hijo : win::Hospedaje::Automatico;
+        win::Hospedaje hospedaje = win::Hospedaje::Automatico;
+#ifdef TMV_PROGRAMA_PRUEBA
+        // The test build only: under Wine, hosted mode as a child window all
+        // the same, which the tests check through the window APIs.
+        if (Variable(L"TMV_HOSPEDAJE") == L"hijo") hospedaje = win::Hospedaje::Hijo;
+#endif
         win::TMForm MForm(Configuracion(), instancia, hospedaje);
         codigo = MForm.Ejecutar();
     } catch (const std::exception& e) {

@@ -1,13 +1,13 @@
 #include "win/texto.h"
 
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 
 namespace win {
 
 std::wstring Ancho(std::string_view ansi) {
     std::wstring r;
     r.reserve(ansi.size());
-    for (char c : ansi) r.push_back(static_cast<wchar_t>(exchange::AnsiACodigo(static_cast<unsigned char>(c))));
+    for (char c : ansi) r.push_back(static_cast<wchar_t>(core::AnsiACodigo(static_cast<unsigned char>(c))));
     return r;
 }
 
@@ -21,7 +21,7 @@ std::string Ansi(std::wstring_view texto, bool* exacto) {
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < texto.size() && texto[i + 1] >= 0xDC00 &&
             texto[i + 1] <= 0xDFFF)
             ++i, cp = 0x10000;
-        const int b = exchange::CodigoAAnsi(cp);
+        const int b = core::CodigoAAnsi(cp);
         if (b < 0) {
             todo = false;
             r.push_back('?');

@@ -13,9 +13,11 @@
 //       frame dialog), the stand-in timetable program, "importar", and a
 //       cancelled open dialog; each time the embedding, the run to its end,
 //       the process ending and "Mirantel.ini". "hijo" forces the child window
-//       (which Wine places but does not paint when the parent belongs to
-//       another process, so it is checked through the window APIs, never by
-//       pixels); "wine" checks Wine's owned window kept over the host;
+//       (PROGRAMA is then the program's test build, which takes the switch
+//       TMV_HOSPEDAJE=hijo); Wine places such a child of another process's
+//       window but does not paint it, so it is checked through the window
+//       APIs, never by pixels. "wine" checks Wine's owned window kept over
+//       the host;
 //   prueba_ventanas captura PROGRAMA.exe DOCUMENTO.xml CARPETA
 //       pictures (BMP) of both windows for the documentation.
 //
