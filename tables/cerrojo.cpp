@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -187,6 +188,36 @@ void CerrojoCarpeta::Tomar(ModoCerrojo modo, std::chrono::milliseconds espera) {
 // ---- TablaRetenida ----
 
 namespace {
+
+#if defined(__linux__)
+// Which of these files some other process has open, by device and inode,
+// looking at every process this one may look at.
+std::vector<bool> AbiertosPorOtros(const std::vector<fs::path>& archivos) {
+    std::vector<bool> abiertos(archivos.size(), false);
+    std::vector<std::pair<dev_t, ino_t>> claves;
+    for (const auto& a : archivos) {
+        struct stat st {};
+        if (::stat(a.c_str(), &st) == 0) claves.emplace_back(st.st_dev, st.st_ino);
+        else claves.emplace_back(0, 0);
+    }
+    const std::string propio = std::to_string(::getpid());
+    std::error_code ec;
+    for (fs::directory_iterator p("/proc", ec), fin; !ec && p != fin; p.increment(ec)) {
+        const std::string pid = p->path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == propio) continue;
+        std::error_code e2;
+        for (fs::directory_iterator d(p->path() / "fd", e2), f2; !e2 && d != f2; d.increment(e2)) {
+            struct stat st {};
+            if (::stat(d->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            for (std::size_t i = 0; i < claves.size(); ++i)
+                if (claves[i].second != 0 && claves[i].first == st.st_dev && claves[i].second == st.st_ino)
+                    abiertos[i] = true;
+        }
+    }
+    return abiertos;
+}
+#endif
+
 [[noreturn]] void EnUso(const fs::path& archivo) {
     throw core::ErrorEjecucion("La tabla " + core::TextoRuta(archivo.filename()) +
                                " est\xE1 abierta en otro programa: ci\xE9rrelo y repita la conversi\xF3n. "
@@ -216,6 +247,20 @@ TablaRetenida::TablaRetenida(const fs::path& archivo) {
         if (e == EWOULDBLOCK) EnUso(archivo);
     }
 #endif
+}
+
+std::vector<TablaRetenida> TablaRetenida::Retener(const std::vector<fs::path>& archivos) {
+    std::vector<TablaRetenida> retenidas;
+    retenidas.reserve(archivos.size());
+    for (const auto& a : archivos) retenidas.emplace_back(a);
+#if defined(__linux__)
+    // Held by our own lock now: a program that still has one open opened it
+    // without locking.
+    const std::vector<bool> abiertos = AbiertosPorOtros(archivos);
+    for (std::size_t i = 0; i < archivos.size(); ++i)
+        if (abiertos[i]) EnUso(archivos[i]);
+#endif
+    return retenidas;
 }
 
 TablaRetenida::TablaRetenida(TablaRetenida&& o) noexcept {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tablas {
 
@@ -89,9 +90,15 @@ private:
 // Holds a table file so that no other program can open it while it is
 // replaced: an exclusive lock that conflicts with the engine's own (and, on
 // Windows, an open without sharing). Throws core::ErrorEjecucion naming the
-// table when another program has it open.
+// table when another program has it open. On Linux a program that opened
+// it without locking (the timetable program under Wine) is found through
+// /proc as well.
+class TablaRetenida;
 class TablaRetenida {
 public:
+    // Checks and holds every file of the list, in order; throws for the
+    // first that another program has open.
+    static std::vector<TablaRetenida> Retener(const std::vector<std::filesystem::path>& archivos);
     explicit TablaRetenida(const std::filesystem::path& archivo);
     TablaRetenida(TablaRetenida&&) noexcept;
     TablaRetenida& operator=(TablaRetenida&&) = delete;

@@ -344,8 +344,10 @@ std::vector<std::string> RecuperarInterrumpidos(const fs::path& carpetaTrabajo, 
 
 void ComprobarTablasLibres(const fs::path& carpetaTrabajo) {
     const fs::path carpeta = CarpetaNormalizada(carpetaTrabajo);
+    std::vector<fs::path> tablas;
     for (const auto& n : ArchivosDe(carpeta))
-        if (ArchivoReemplazado(n)) TablaRetenida comprobar(RutaUtf8(carpeta, n));
+        if (ArchivoReemplazado(n)) tablas.push_back(RutaUtf8(carpeta, n));
+    TablaRetenida::Retener(tablas);
 }
 
 bool HayTrasladoPendiente(const fs::path& carpetaTrabajo) {
@@ -443,8 +445,9 @@ void Traslado::Confirmar() {
     }
     std::sort(viejos.begin(), viejos.end());
     // No other program may have a table open while it is replaced.
-    std::vector<TablaRetenida> retenidas;
-    for (const auto& v : viejos) retenidas.emplace_back(RutaUtf8(carpeta_, v));
+    std::vector<fs::path> rutasViejas;
+    for (const auto& v : viejos) rutasViejas.push_back(RutaUtf8(carpeta_, v));
+    std::vector<TablaRetenida> retenidas = TablaRetenida::Retener(rutasViejas);
 
     std::error_code ec;
     if (Existe(respaldo_)) {

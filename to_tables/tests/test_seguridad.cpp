@@ -343,6 +343,43 @@ TEST_F(Seguridad, TablaAbiertaEnOtroProgramaDetieneSinCambiarNada) {
     }
 }
 
+TEST_F(Seguridad, TablaAbiertaSinCerrojoPorOtroProceso) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "looks at /proc";
+#else
+    // Another program that opened the table without locking it, as the
+    // timetable program under Wine does.
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        close(tubo[1]);
+        std::FILE* f = std::fopen((trabajo / "AULAT.DBF").c_str(), "rb");
+        char c;
+        if (f && read(tubo[0], &c, 1) >= 0) std::fclose(f);
+        _exit(0);
+    }
+    close(tubo[0]);
+    // Until the child has it open.
+    bool abierto = false;
+    for (int i = 0; i < 500 && !abierto; ++i) {
+        std::error_code ec;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(hijo) + "/fd", ec))
+            if (fs::read_symlink(fd.path(), ec) == trabajo / "AULAT.DBF") abierto = true;
+        if (!abierto) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(abierto);
+    EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
+    close(tubo[1]);
+    waitpid(hijo, nullptr, 0);
+    ASSERT_EQ(usuario.errores.size(), 1u);
+    EXPECT_NE(usuario.errores[0].find("La tabla AULAT.DBF est\xE1 abierta en otro programa"), std::string::npos)
+        << usuario.errores[0];
+    EXPECT_EQ(Contenido(trabajo), viejo);
+    SinRestos();
+#endif
+}
+
 TEST_F(Seguridad, CarpetaConNombreDeTabla) {
     fs::remove(trabajo / "PROFT.DBF");
     fs::create_directory(trabajo / "PROFT.DBF");
