@@ -22,7 +22,7 @@ void AnchoMinimo(QMessageBox& caja, int ancho) {
     const QFontMetrics m(QApplication::font("QMdiSubWindowTitleBar"));
     const int titulo = m.horizontalAdvance(caja.windowTitle()) + 160;
     if (auto* rejilla = qobject_cast<QGridLayout*>(caja.layout()))
-        rejilla->addItem(new QSpacerItem(std::max(ancho, titulo), 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+        rejilla->addItem(new QSpacerItem(std::max(ancho, titulo), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                          rejilla->rowCount(), 0, 1, rejilla->columnCount());
 }
 
