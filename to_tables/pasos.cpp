@@ -51,6 +51,10 @@ bool MenosDeDosDatos(const exchange::Registro& registro) {
 
 bool Omitido(Contexto& ctx, const exchange::Registro& registro, const char* bloque, std::int64_t numero) {
     if (!MenosDeDosDatos(registro)) return false;
+    if (ctx.informe.Completo(core::TipoAviso::RegistroOmitido)) {
+        ctx.informe.Sumar(core::TipoAviso::RegistroOmitido);
+        return true;
+    }
     const int n = exchange::ContarDatos(registro);
     ctx.informe.Avisar(core::TipoAviso::RegistroOmitido, bloque, numero, "",
                        n == 0 ? std::string() : exchange::LeerDato(registro, 0),
@@ -72,6 +76,8 @@ void AvisarCorte(Contexto& ctx, const char* bloque, std::int64_t registro, const
 void AvisarCodigo(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
                   const std::string& base, const std::string& codigo) {
     if (codigo == base) return;
+    // Past the listing limit only counted: no texts built for each of a million codes.
+    if (ctx.informe.Completo(core::TipoAviso::CodigoCambiado)) return ctx.informe.Sumar(core::TipoAviso::CodigoCambiado);
     ctx.informe.Avisar(core::TipoAviso::CodigoCambiado, bloque, registro, campo, base,
                        "ya estaba dado: se usa '" + codigo + "'");
 }
