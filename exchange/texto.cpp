@@ -152,9 +152,11 @@ bool ConjuntoCodigos::Contiene(std::string_view codigo) const {
     return claves_.Buscar(Clave(codigo)) != TablaTextos::kNinguno;
 }
 
-void ConjuntoCodigos::Agregar(std::string_view codigo) {
-    claves_.Insertar(Clave(codigo));
+bool ConjuntoCodigos::Agregar(std::string_view codigo) {
+    bool nuevo = false;
+    claves_.Insertar(Clave(codigo), &nuevo);
     if (codigo.size() > largoMaximo_) largoMaximo_ = codigo.size();
+    return nuevo;
 }
 
 std::string CodigoUnico(std::string_view base, const ConjuntoCodigos& conjunto) {

@@ -86,7 +86,8 @@ class ConjuntoCodigos {
 public:
     explicit ConjuntoCodigos(Comparacion c) : comparacion_(c) {}
     bool Contiene(std::string_view codigo) const;
-    void Agregar(std::string_view codigo);   // no effect when already contained
+    // Adds the code; true when it was not contained (no effect otherwise).
+    bool Agregar(std::string_view codigo);
     void Vaciar() {
         claves_.Vaciar();
         largoMaximo_ = 0;

@@ -167,16 +167,17 @@ void TransformarAsignaciones(Contexto& ctx) {
     for (const auto& r : LeerBloque(ctx.documento, "MATERIAS")) {
         ++registro;
         if (detalle::MenosDeDosDatos(r)) continue;   // noted by the subjects step
+        // A course without groups gives no rows: its subjects' names need no lookup.
         const std::string claveCurso = LeerDato(r, 0);
-        const std::string claveMateria = LeerDato(r, 1);
+        auto itGrupos = gruposPorCurso.find(claveCurso);
+        if (itGrupos == gruposPorCurso.end()) continue;
         const std::string nombre = LeerDato(r, 2);
         const std::string** conocido = codigoDeNombre.Buscar(nombre);
         if (!conocido)
             conocido = &codigoDeNombre.Emplazar(nombre, codigoPorNombre.Buscar(QuitarEspacios(MayusculasAZ(Izquierda(nombre, 80)))));
         const std::string* cod = *conocido;
         if (!cod || cod->empty()) continue;
-        auto itGrupos = gruposPorCurso.find(claveCurso);
-        if (itGrupos == gruposPorCurso.end()) continue;
+        const std::string claveMateria = LeerDato(r, 1);
         detalle::AvisarCorte(ctx, "MATERIAS", registro, "ASIGT.CLAVE", claveMateria, anchoClave);
         detalle::AvisarCorte(ctx, "MATERIAS", registro, "ASIGT.CLAVECURSO", claveCurso, anchoCurso);
         for (const Grupo& g : itGrupos->second) {

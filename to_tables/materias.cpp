@@ -82,9 +82,7 @@ void TransformarMaterias(Contexto& ctx) {
     auto ofertaConocida = [&](const Fila& fila, const std::string& nombre, const std::string& clave,
                               const std::string& curso) {
         if (static_cast<int>(clave.size()) <= anchoMateria && static_cast<int>(curso.size()) <= anchoOferta) {
-            const std::string& k = ClaveDoble(claveOferta, clave, curso);
-            if (ofertas.Contiene(k)) return;
-            ofertas.Agregar(k);
+            if (!ofertas.Agregar(ClaveDoble(claveOferta, clave, curso))) return;
         } else {
             if (ofertas.Contiene(ClaveDoble(claveOferta, clave, curso))) return;
             ofertas.Agregar(ClaveDoble(claveOferta, Almacenado(clave, anchoMateria), Almacenado(curso, anchoOferta)));
@@ -111,8 +109,12 @@ void TransformarMaterias(Contexto& ctx) {
         const std::string nombreMay = MayusculasAZ(nombre);
         const std::string largoNombre = codLargo + nombre;
 
-        if (e.ListaNombres.Contiene(nombreMay) && e.ListaCodLargos.Contiene(codLargo) &&
-            e.ListaCodLargoNombre.Contiene(largoNombre)) {
+        // Each set gets its key in any case (a known subject's keys are all
+        // there already): one probe per set tells whether it was there.
+        const bool nombreNuevo = e.ListaNombres.Agregar(nombreMay);
+        const bool largoNuevo = e.ListaCodLargos.Agregar(codLargo);
+        const bool parNuevo = e.ListaCodLargoNombre.Agregar(largoNombre);
+        if (!nombreNuevo && !largoNuevo && !parNuevo) {
             // A known subject: one more offer of the row stored for it.
             const Fila* f = materias.Buscar(ClaveDoble(Almacenado(codLargo, anchoLargo), Almacenado(nombre, anchoNombre)));
             if (!f) {
@@ -124,9 +126,6 @@ void TransformarMaterias(Contexto& ctx) {
             continue;
         }
 
-        e.ListaNombres.Agregar(nombreMay);
-        e.ListaCodLargos.Agregar(codLargo);
-        e.ListaCodLargoNombre.Agregar(largoNombre);
         const std::string cod = unicos.UnicoAcortado(c);
         e.ListaCodigos.Agregar(cod);
         detalle::AvisarCodigo(ctx, "MATERIAS", numero, "ASIGNOMT.COD", c, cod);

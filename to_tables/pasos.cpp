@@ -42,7 +42,11 @@ int Ancho(const tablas::Esquema& esquema, std::string_view campo) {
 }
 
 std::string Almacenado(std::string_view valor, int ancho) {
-    return exchange::QuitarEspaciosDer(exchange::Izquierda(valor, ancho));
+    // Cut and trimmed as a view: one copy, the result's.
+    if (ancho <= 0) return {};
+    valor = valor.substr(0, static_cast<std::size_t>(ancho));
+    while (!valor.empty() && valor.back() == ' ') valor.remove_suffix(1);
+    return std::string(valor);
 }
 
 bool MenosDeDosDatos(const exchange::Registro& registro) {
