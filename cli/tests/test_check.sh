@@ -35,7 +35,10 @@ cat >"$T/mal.xml" <<'XML'
 </grupo_datos>
 </BLOQUE_DATOS></SERVICIO>
 XML
-antes=$(ls -la "$T")
+# What lies in the folder, but the command's own output files: names, sizes
+# and modification times (the folder entries themselves change with other tests).
+contenido() { find "$T" -mindepth 1 ! -name out ! -name err -printf '%P %s %T@\n' | sort; }
+antes=$(contenido)
 corre "$T/mal.xml"
 [ "$rc" = 1 ] || falla "documento con problemas: estado $rc"
 for esperado in "ERROR CURSOS_DEL_CENTRO, registro 2, línea 5:" "'60O2' no es un valor entero válido" \
@@ -45,7 +48,7 @@ for esperado in "ERROR CURSOS_DEL_CENTRO, registro 2, línea 5:" "'60O2' no es u
                 "2 errores y 3 avisos: el proceso se detendría."; do
   grep -qF "$esperado" "$T/out" || falla "falta '$esperado' en: $(cat "$T/out")"
 done
-[ "$(ls -la "$T" | grep -v ' out$\| err$\|^total ')" = "$(echo "$antes" | grep -v ' out$\| err$\|^total ')" ] || falla "check escribió algo"
+[ "$(contenido)" = "$antes" ] || falla "check escribió algo"
 
 corre "$T/no_existe.xml"
 [ "$rc" = 1 ] && grep -q "No existe archivo: '.*no_existe.xml'" "$T/out" || falla "inexistente: $rc $(cat "$T/out")"
