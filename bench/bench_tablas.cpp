@@ -31,6 +31,17 @@ using tablas::Tabla;
 
 const core::RelojFijo kReloj({2026, 1, 1, 0, 0, 0});
 
+// The C library's file open with the path in the platform's own form.
+std::FILE* AbrirC(const fs::path& archivo, const wchar_t* wmodo, const char* modo) {
+#ifdef _WIN32
+    (void)modo;
+    return _wfopen(archivo.c_str(), wmodo);
+#else
+    (void)wmodo;
+    return std::fopen(archivo.c_str(), modo);
+#endif
+}
+
 const Esquema kEsquema{"BENCH",
                        {{"COD", 'C', 10, 0},
                         {"NOMBRE", 'C', 40, 0},
@@ -131,7 +142,7 @@ void PonerTexto(char* d, int ancho, std::string_view s) {
 }
 
 void EscribirBase(const fs::path& archivo, std::size_t n) {
-    std::FILE* f = std::fopen(archivo.c_str(), "wb");
+    std::FILE* f = AbrirC(archivo, L"wb", "wb");
     std::setvbuf(f, nullptr, _IONBF, 0);
     std::vector<char> buf(1u << 20);
     std::size_t usado = 0;
@@ -173,7 +184,7 @@ void EscribirBase(const fs::path& archivo, std::size_t n) {
 std::size_t LeerBase(const fs::path& archivo, std::size_t n) {
     static const int anchos[] = {10, 40, 5, 3, 2, 10, 20, 20, 11, 1};
     static const bool numerico[] = {false, false, false, false, false, false, true, false, true, false};
-    std::FILE* f = std::fopen(archivo.c_str(), "rb");
+    std::FILE* f = AbrirC(archivo, L"rb", "rb");
     std::setvbuf(f, nullptr, _IONBF, 0);
     std::fseek(f, 353, SEEK_SET);
     const std::size_t largo = 123, porBloque = (1u << 20) / largo;

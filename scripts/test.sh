@@ -7,6 +7,7 @@ bash scripts/setup.sh
 
 stages=(
   scripts/test-linux.sh       # the Linux build and its CTest suite
+  scripts/test-windows.sh     # the Windows build (MinGW-w64) and its suite under Wine
 )
 for stage in "${stages[@]}"; do
   echo "== $stage"

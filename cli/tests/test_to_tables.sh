@@ -155,10 +155,13 @@ if [ "$(id -u)" != 0 ]; then
   [ "$antes" = "$(huella "$W")" ] || falla "la carpeta de solo lectura cambió"
 fi
 
-# The default working folder under Wine.
-mkdir -p "$T/wine/drive_c/MTEMP"
-WINEPREFIX="$T/wine" "$MIRVELDRA" to-tables "$EJ" --frame RED >"$T/out" 2>"$T/err" </dev/null
-[ $? = 0 ] && [ -f "$T/wine/drive_c/MTEMP/PROFT.DBF" ] || falla "carpeta predeterminada: $(cat "$T/err")"
+# The default working folder under Wine. (The Windows build, run under Wine,
+# uses C:\MTEMP of its own prefix: its round trip tests it.)
+if [ ! -e "$MIRVELDRA.exe" ]; then
+  mkdir -p "$T/wine/drive_c/MTEMP"
+  WINEPREFIX="$T/wine" "$MIRVELDRA" to-tables "$EJ" --frame RED >"$T/out" 2>"$T/err" </dev/null
+  [ $? = 0 ] && [ -f "$T/wine/drive_c/MTEMP/PROFT.DBF" ] || falla "carpeta predeterminada: $(cat "$T/err")"
+fi
 
 echo "$fallos fallos"
 [ "$fallos" = 0 ]

@@ -332,7 +332,7 @@ TEST_F(LecturaDocumento, ArchivoQueNoSePuedeLeer) {
 
 TEST_F(LecturaDocumento, NombreConAcentosEnElMensaje) {
     Documento doc;
-    const auto r = doc.Cargar(dir_ / "horario_a\xC3\xB1o.xml");
+    const auto r = doc.Cargar(dir_ / fs::path(u8"horario_a\u00F1o.xml"));
     EXPECT_NE(r.mensaje.find("horario_a\xF1o.xml"), std::string::npos) << r.mensaje;
 }
 

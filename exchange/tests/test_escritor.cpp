@@ -48,6 +48,14 @@ std::string Ejecutar(const std::string& orden) {
     return salida;
 }
 
+// The independent parser is Python, a Linux program: the Windows build of these
+// tests checks the bytes and leaves the parser's reading to the Linux build.
+#ifdef _WIN32
+constexpr bool kHayLectorIndependiente = false;
+#else
+constexpr bool kHayLectorIndependiente = true;
+#endif
+
 // The values of the written document as an independent parser sees them:
 // one line per element, "name|attr=value|...|text" in UTF-8.
 std::string LeidoPorPython(const fs::path& archivo) {
@@ -133,11 +141,13 @@ TEST(EscritorXML, TextoYElementosSeMezclanIgualPorCadaLlamada) {
               "\t<c v=\"l\xC3\xADnea&#10;&#9;tab\" />\n"
               "\t<d>\xE2\x82\xAC</d>\n"
               "</a>\n");
-    EXPECT_EQ(LeidoPorPython(destino),
-              "a||\n"
-              "b||x\ty\r\n\n"
-              "c|v=l\xC3\xADnea\n\ttab|\n"
-              "d||\xE2\x82\xAC\n");
+    if (kHayLectorIndependiente) {
+        EXPECT_EQ(LeidoPorPython(destino),
+                  "a||\n"
+                  "b||x\ty\r\n\n"
+                  "c|v=l\xC3\xADnea\n\ttab|\n"
+                  "d||\xE2\x82\xAC\n");
+    }
 }
 
 // Each declared encoding is written as declared, with the prolog kept, and an
@@ -200,14 +210,16 @@ TEST(EscritorXML, LaDeclaracionConservadaDecideLaCodificacion) {
             EXPECT_EQ(bytes.find("DOCTYPE"), std::string::npos);
             EXPECT_EQ(bytes.find("dentro"), std::string::npos);
         }
-        EXPECT_EQ(LeidoPorPython(destino),
-                  "SERVICIO|modulo=HORARIOS|fecha=a\"b<c>&d'e|\n"
-                  "BLOQUE_DATOS||\n"
-                  "grupo_datos|seq=HORARIOS_REGULARES|registros=12|\n"
-                  "dato|nombre_dato=X_EMPLEADO|\xC3\x91" "and\xC3\xBA \xE2\x82\xAC\xE2\x80\x9A\xC5\x93\xC2\x81\n"
-                  "dato|nombre_dato=VAC\xC3\x8DO|\n"
-                  "dato|nombre_dato=ESC|1 < 2 && 3 > 2 \"x\"\n"
-                  "grupo_datos|seq=ANNO|\n");
+        if (kHayLectorIndependiente) {
+            EXPECT_EQ(LeidoPorPython(destino),
+                      "SERVICIO|modulo=HORARIOS|fecha=a\"b<c>&d'e|\n"
+                      "BLOQUE_DATOS||\n"
+                      "grupo_datos|seq=HORARIOS_REGULARES|registros=12|\n"
+                      "dato|nombre_dato=X_EMPLEADO|\xC3\x91" "and\xC3\xBA \xE2\x82\xAC\xE2\x80\x9A\xC5\x93\xC2\x81\n"
+                      "dato|nombre_dato=VAC\xC3\x8DO|\n"
+                      "dato|nombre_dato=ESC|1 < 2 && 3 > 2 \"x\"\n"
+                      "grupo_datos|seq=ANNO|\n");
+        }
     }
 }
 

@@ -18,8 +18,16 @@ using prueba::kReloj;
 
 namespace {
 
+// The independent readers and writers are Linux programs: the Windows build
+// skips their comparisons (its tables are compared byte for byte with the
+// Linux build's in the end-to-end run under Wine).
 bool Hay(const char* programa) {
+#ifdef _WIN32
+    (void)programa;
+    return false;
+#else
     return std::filesystem::exists(programa);
+#endif
 }
 
 std::string Ejecutar(const std::string& orden) {
@@ -52,7 +60,7 @@ void LlenarFila(Tabla& t) {
 class Lectores : public prueba::Carpeta {};
 
 TEST_F(Lectores, DbfreadYDbfdumpLeenCadaTablaDeTrabajo) {
-    if (!Hay("/usr/bin/python3") || !Hay("/usr/bin/dbfdump")) GTEST_SKIP() << "faltan dbfread o dbfdump";
+    if (!Hay("/usr/bin/python3") || !Hay("/usr/bin/dbfdump")) GTEST_SKIP() << "faltan dbfread o dbfdump (programas de Linux)";
     for (const Esquema* e : esquemas::Trabajo()) {
         Tabla::Crear(dir, *e, kReloj);
         if (!e->indices.empty()) continue;  // created empty, never filled
@@ -97,7 +105,7 @@ TEST_F(Lectores, DbfreadYDbfdumpLeenCadaTablaDeTrabajo) {
 }
 
 TEST_F(Lectores, ElMotorLeeLoQueEscribeShapelib) {
-    if (!Hay("/usr/bin/dbfcreate") || !Hay("/usr/bin/dbfadd")) GTEST_SKIP() << "faltan dbfcreate o dbfadd";
+    if (!Hay("/usr/bin/dbfcreate") || !Hay("/usr/bin/dbfadd")) GTEST_SKIP() << "faltan dbfcreate o dbfadd (programas de Linux)";
     const std::string f = (dir / "ajena.dbf").string();
     Ejecutar("/usr/bin/dbfcreate " + f + " -s NOMBRE 20 -n HORAS 8 2 -n NUM 6 0");
     Ejecutar("/usr/bin/dbfadd " + f + " \"$(printf '\\321and\\372, \"el\"')\" 2.5 17");
@@ -232,8 +240,8 @@ TEST_F(Lectores, SinMarcaFinalFilasBorradasYCabecerasAjenas) {
 TEST_F(Lectores, TablaDeSoloLecturaSeLeeSinCambiarla) {
     TablaSana(dir);
     std::filesystem::permissions(dir / "SANA.DBF", std::filesystem::perms::owner_read);
-    if (std::FILE* f = std::fopen((dir / "SANA.DBF").c_str(), "r+b")) {
-        std::fclose(f);
+    if (std::fstream f(dir / "SANA.DBF", std::ios::in | std::ios::out | std::ios::binary); f.is_open()) {
+        f.close();
         GTEST_SKIP() << "running with rights that ignore file permissions";
     }
     Tabla t = Tabla::Abrir(dir / "SANA.DBF");
@@ -245,7 +253,12 @@ TEST_F(Lectores, NombresDeArchivoSinMayusculas) {
     prueba::EscribirArchivo(dir / "proft.dbf", "x");
     prueba::EscribirArchivo(dir / "PROFT.DBF", "x");
     prueba::EscribirArchivo(dir / "Proft.Mdx", "x");
+#ifdef _WIN32
+    // Names that differ in case are one file, kept with its first spelling.
+    EXPECT_EQ(BuscarArchivo(dir, "PROFT.DBF")->filename(), "proft.dbf");
+#else
     EXPECT_EQ(BuscarArchivo(dir, "PROFT.DBF")->filename(), "PROFT.DBF");
+#endif
     EXPECT_EQ(BuscarArchivo(dir, "proft.mdx")->filename(), "Proft.Mdx");
     EXPECT_TRUE(BorrarSiExiste(dir, "PROFT.DBF"));
     EXPECT_FALSE(ExisteArchivo(dir, "proft.dbf"));
@@ -258,7 +271,12 @@ TEST_F(Lectores, NombresDeArchivoSinMayusculas) {
     // Creating a table replaces a table of another spelling: one file is left.
     prueba::EscribirArchivo(dir / "periodos.dbf", "viejo");
     Tabla::Crear(dir, esquemas::PERIODOS(), kReloj);
+#ifdef _WIN32
+    // One file, now spelled as the table is named.
+    EXPECT_EQ(BuscarArchivo(dir, "PERIODOS.DBF")->filename(), "PERIODOS.DBF");
+#else
     EXPECT_FALSE(std::filesystem::exists(dir / "periodos.dbf"));
+#endif
     EXPECT_EQ(Tabla::Abrir(*BuscarArchivo(dir, "periodos.dbf")).ContarFilas(), 0u);
 }
 

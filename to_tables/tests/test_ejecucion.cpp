@@ -177,7 +177,9 @@ TEST_F(Ejecucion, SinCarpetaDeTrabajo) {
 }
 
 TEST_F(Ejecucion, CarpetaDeSoloLectura) {
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    GTEST_SKIP() << "a read-only folder takes new files on Windows; see FalloAlMover";
+#else
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; see FalloAlMover";
 #endif
     CarpetaConTablasViejas();

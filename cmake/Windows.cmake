@@ -1,0 +1,41 @@
+# The Windows build's additions, included last by the top-level CMakeLists
+# when building for Windows.
+
+# Every executable carries the UTF-8 manifest and binary standard output
+# (windows/).
+enable_language(RC)
+add_subdirectory(${CMAKE_SOURCE_DIR}/windows ${CMAKE_BINARY_DIR}/windows)
+function(tmv_ejecutables carpeta resultado)
+  get_property(objetivos DIRECTORY ${carpeta} PROPERTY BUILDSYSTEM_TARGETS)
+  set(lista)
+  foreach(t ${objetivos})
+    get_target_property(tipo ${t} TYPE)
+    if(tipo STREQUAL "EXECUTABLE")
+      list(APPEND lista ${t})
+    endif()
+  endforeach()
+  get_property(subcarpetas DIRECTORY ${carpeta} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subcarpetas})
+    tmv_ejecutables(${sub} deSub)
+    list(APPEND lista ${deSub})
+  endforeach()
+  set(${resultado} ${lista} PARENT_SCOPE)
+endfunction()
+tmv_ejecutables(${CMAKE_SOURCE_DIR} TMV_EJECUTABLES)
+foreach(t ${TMV_EJECUTABLES})
+  target_link_libraries(${t} PRIVATE tmv_programa_windows)
+endforeach()
+
+# Beside each .exe the test scripts call, a shell script of the same name
+# without .exe runs it under Wine in the build's private prefix, so that the
+# batch tool's end-to-end tests run unchanged on the Windows build.
+set(TMV_ENVOLTORIOS mirveldra mirantel-simulado)
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "' '" TMV_EMULADOR)
+foreach(programa ${TMV_ENVOLTORIOS})
+  if(TARGET ${programa})
+    file(GENERATE OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${programa}
+         CONTENT "#!/bin/sh\n# Runs ${programa}.exe under Wine.\nexec '${TMV_EMULADOR}' \"$(dirname \"$0\")/${programa}.exe\" \"$@\"\n"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                          WORLD_READ WORLD_EXECUTE)
+  endif()
+endforeach()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The Windows build's tests: cross-builds into build-windows/ (or
+# $BUILD_DIR_WINDOWS) and runs every test program under Wine, in parallel, in a
+# private prefix inside the build folder, created without a display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build-windows.sh
+B=$(cd "${BUILD_DIR_WINDOWS:-build-windows}" && pwd)
+
+# The prefix's server ends with the stage, whatever happens.
+terminar_wine() { WINEPREFIX="$B/wine" timeout 30 wineserver -k >/dev/null 2>&1 || true; }
+trap terminar_wine EXIT
+
+cd "$B"
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
