@@ -39,8 +39,6 @@ const char* kAyudaCheck =
 
 int ErrorUso(const std::string& motivoAnsi) { return ErrorDeUso("check", motivoAnsi, kAyudaCheck); }
 
-fs::path Ruta(const std::string& arg) { return fs::path(std::u8string(arg.begin(), arg.end())); }
-
 std::string Plural(std::size_t n, const char* uno, const char* varios) {
     return std::to_string(n) + " " + (n == 1 ? uno : varios);
 }
@@ -90,7 +88,7 @@ int ComandoCheck(const Argumentos& args) {
     if (!hayDocumento || documento.empty()) return ErrorUso("falta el DOCUMENTO");
 
     if (hayReferencia) {
-        opciones.tablaReferencia = Ruta(referencia);
+        opciones.tablaReferencia = core::RutaDeUtf8(referencia);
     } else {
         try {
             const fs::path programa = tablas::CarpetaPrograma();
@@ -101,7 +99,7 @@ int ComandoCheck(const Argumentos& args) {
         }
     }
 
-    const to_tables::Comprobacion c = to_tables::ComprobarDocumento(Ruta(documento), opciones);
+    const to_tables::Comprobacion c = to_tables::ComprobarDocumento(core::RutaDeUtf8(documento), opciones);
     for (const auto& p : c.problemas) {
         const std::string lugar = to_tables::LugarProblema(p);
         EscribirLinea(stdout, std::string(p.gravedad == to_tables::Gravedad::Error ? "ERROR " : "AVISO ") +

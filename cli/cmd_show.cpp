@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/comandos.h"
+#include "core/consola.h"
 #include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "tables/tabla.h"
@@ -74,18 +75,18 @@ int ComandoShow(const Argumentos& args) {
             salida += linea;
             salida += '\n';
             if (salida.size() >= (1u << 20)) {
-                std::fwrite(salida.data(), 1, salida.size(), stdout);
+                core::EscribirSalida(stdout, salida);
                 salida.clear();
             }
         }
         t.Cerrar();
     } catch (const std::exception& e) {
-        std::fwrite(salida.data(), 1, salida.size(), stdout);
+        core::EscribirSalida(stdout, salida);
         std::fflush(stdout);
         EscribirLinea(stderr, std::string("mirveldra show: ") + e.what());
         return 1;
     }
-    std::fwrite(salida.data(), 1, salida.size(), stdout);
+    core::EscribirSalida(stdout, salida);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

@@ -91,17 +91,17 @@ int ComandoToDocument(const Argumentos& args) {
     if (!hayDocumento || documento.empty()) return Uso("falta el DOCUMENTO");
 
     std::error_code ec;
-    std::filesystem::path ruta = std::filesystem::absolute(std::filesystem::path(documento), ec);
-    if (ec) ruta = std::filesystem::path(documento);
+    std::filesystem::path ruta = std::filesystem::absolute(core::RutaDeUtf8(documento), ec);
+    if (ec) ruta = core::RutaDeUtf8(documento);
 
     to_document::OpcionesExportacion opciones;
     opciones.carpetaTrabajo =
-        hayCarpeta ? std::filesystem::path(carpeta) : tablas::CarpetaTrabajoPredeterminada();
+        hayCarpeta ? core::RutaDeUtf8(carpeta) : tablas::CarpetaTrabajoPredeterminada();
     SalidaInforme salida;
     if (hayInforme) {
         fs::path resultado = ruta.parent_path() / "ResultadoMiran";
         resultado += ruta.filename();
-        const fs::path rutaInforme(std::u8string(informe.begin(), informe.end()));
+        const fs::path rutaInforme = core::RutaDeUtf8(informe);
         if (auto motivo = salida.Preparar(rutaInforme, opciones.carpetaTrabajo, {ruta, resultado}))
             return Uso(*motivo);
     }

@@ -69,10 +69,6 @@ const char* kAyudaToTablesFin =
 
 int ErrorUso(const std::string& motivoAnsi) { return ErrorDeUso("to-tables", motivoAnsi, kAyudaToTables); }
 
-fs::path RutaArgumento(const std::string& arg) {
-    return fs::path(std::u8string(arg.begin(), arg.end()));
-}
-
 std::string ListaCodigos(const std::vector<std::string>& codigos) {
     std::string s;
     for (const auto& c : codigos) s += (s.empty() ? "'" : ", '") + c + "'";
@@ -193,9 +189,9 @@ int ComandoToTables(const Argumentos& args) {
                     return ErrorUso("falta el valor de " + opcion);
                 valor = args[++i];
             }
-            if (opcion == "--workdir") carpeta = RutaArgumento(valor);
-            else if (opcion == "--reference") referencia = RutaArgumento(valor);
-            else if (opcion == "--informe") informe = RutaArgumento(valor);
+            if (opcion == "--workdir") carpeta = core::RutaDeUtf8(valor);
+            else if (opcion == "--reference") referencia = core::RutaDeUtf8(valor);
+            else if (opcion == "--informe") informe = core::RutaDeUtf8(valor);
             else marcos.push_back(exchange::Utf8AAnsi(valor));
         } else if (a.size() > 1 && a[0] == '-') {
             return ErrorUso("opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
@@ -208,7 +204,7 @@ int ComandoToTables(const Argumentos& args) {
     if (!hayDocumento) return ErrorUso("falta el DOCUMENTO");
     if (marcos.size() > 2) return ErrorUso("como m\xE1ximo se pueden dar 2 --frame");
 
-    const fs::path rutaDocumento = RutaArgumento(documento);
+    const fs::path rutaDocumento = core::RutaDeUtf8(documento);
     if (!marcos.empty()) {
         const auto datos = to_tables::LeerMarcos(rutaDocumento);
         const auto entradas = to_tables::CodigosParaLista(datos);

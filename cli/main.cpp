@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/comandos.h"
+#include "core/consola.h"
 #include "core/errores.h"
 #include "exchange/ansi.h"
 
@@ -11,8 +12,7 @@ namespace cli {
 
 void EscribirTexto(std::FILE* flujo, std::string_view textoAnsi) {
     const std::string utf8 = exchange::AnsiAUtf8(textoAnsi);
-    std::fwrite(utf8.data(), 1, utf8.size(), flujo);
-    std::fflush(flujo);
+    core::EscribirSalida(flujo, utf8);
 }
 
 void EscribirLinea(std::FILE* flujo, const std::string& textoAnsi) { EscribirTexto(flujo, textoAnsi + '\n'); }
@@ -58,7 +58,11 @@ const char* kAyuda =
     "--informe ARCHIVO tambi\xE9n como JSON (vea mirveldra ORDEN --help).\n"
     "\n"
     "Estado de salida: 0 correcto, 1 el proceso se detuvo (mensaje en la salida de\n"
-    "error), 2 uso incorrecto.\n";
+    "error), 2 uso incorrecto.\n"
+    "\n"
+    "La salida es texto UTF-8. En Windows la consola lo muestra con sus acentos; por\n"
+    "una tuber\xEDa o en un archivo llega en UTF-8 con saltos de l\xEDnea LF, igual que en\n"
+    "Linux.\n";
 
 }  // namespace
 

@@ -39,3 +39,13 @@ foreach(programa ${TMV_ENVOLTORIOS})
                           WORLD_READ WORLD_EXECUTE)
   endif()
 endforeach()
+
+# The README's round trip on this build under Wine, byte for byte against the
+# Linux build in TMV_BIN_LINUX (skipped when that build is not there).
+if(TMV_BUILD_TESTS)
+  set(TMV_BIN_LINUX ${CMAKE_SOURCE_DIR}/build/bin CACHE PATH "The Linux build's programs, to compare with")
+  add_test(NAME windows.ida_y_vuelta
+           COMMAND bash ${CMAKE_SOURCE_DIR}/windows/tests/ida_y_vuelta.sh ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+                   ${TMV_BIN_LINUX} ${CMAKE_SOURCE_DIR} ${TMV_WINEPREFIX})
+  set_tests_properties(windows.ida_y_vuelta PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK mtemp)
+endif()

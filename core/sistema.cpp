@@ -40,6 +40,50 @@ bool SinEntradasLibres(const std::filesystem::path& donde) {
 #endif
 }
 
+#if defined(_WIN32)
+// The same reasons for Windows' own error numbers, which the file-system
+// library hands back as they are (as "system" errors, not as errno values).
+std::errc ErrcDeWindows(DWORD codigo) {
+    using std::errc;
+    switch (codigo) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME: case ERROR_BAD_PATHNAME:
+        return errc::no_such_file_or_directory;
+    case ERROR_ACCESS_DENIED: case ERROR_CANNOT_MAKE: case ERROR_PRIVILEGE_NOT_HELD:
+        return errc::permission_denied;
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: case ERROR_USER_MAPPED_FILE:
+    case ERROR_DELETE_PENDING: case ERROR_BUSY: case ERROR_DRIVE_LOCKED:
+        return errc::device_or_resource_busy;
+    case ERROR_WRITE_PROTECT:
+        return errc::read_only_file_system;
+    case ERROR_HANDLE_DISK_FULL: case ERROR_DISK_FULL:
+        return errc::no_space_on_device;
+    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS:
+        return errc::file_exists;
+    case ERROR_DIR_NOT_EMPTY:
+        return errc::directory_not_empty;
+    case ERROR_DIRECTORY:
+        return errc::not_a_directory;
+    case ERROR_NOT_SAME_DEVICE:
+        return errc::cross_device_link;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return errc::too_many_files_open;
+    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BUFFER_OVERFLOW:
+        return errc::filename_too_long;
+    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY:
+        return errc::not_enough_memory;
+    case ERROR_CRC: case ERROR_SEEK: case ERROR_SECTOR_NOT_FOUND: case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT: case ERROR_GEN_FAILURE: case ERROR_NOT_READY: case ERROR_IO_DEVICE:
+    case ERROR_NETNAME_DELETED: case ERROR_UNEXP_NET_ERR:
+        return errc::io_error;
+    case ERROR_FILE_TOO_LARGE:
+        return errc::file_too_large;
+    default:
+        return errc{};
+    }
+}
+#endif
+
 }  // namespace
 
 std::string TextoRuta(const std::filesystem::path& ruta) {
@@ -47,8 +91,24 @@ std::string TextoRuta(const std::filesystem::path& ruta) {
     return Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
 }
 
-std::string RazonSistema(const std::error_code& ec, const std::filesystem::path& donde) {
+std::filesystem::path RutaDeUtf8(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8DeRuta(const std::filesystem::path& ruta) {
+    const std::u8string u8 = ruta.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+std::string RazonSistema(const std::error_code& ecDado, const std::filesystem::path& donde) {
     using std::errc;
+    std::error_code ec = ecDado;
+#if defined(_WIN32)
+    if (ec.category() == std::system_category()) {
+        if (ec.value() == ERROR_INVALID_NAME) return "el nombre no es v\xE1lido en Windows";
+        if (const errc e = ErrcDeWindows(static_cast<DWORD>(ec.value())); e != errc{}) ec = std::make_error_code(e);
+    }
+#endif
     if (ec == errc::no_space_on_device)
         return SinEntradasLibres(donde) ? "no quedan entradas de archivo libres en el disco"
                                         : "no queda espacio en el disco";

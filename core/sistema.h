@@ -16,6 +16,15 @@ namespace core {
 // Windows-1252 form shows as '?'). The one way a path becomes message text.
 std::string TextoRuta(const std::filesystem::path& ruta);
 
+// The path named by UTF-8 text (a command-line argument, an environment
+// value: UTF-8 on Linux and, through the programs' manifest, on Windows). A
+// path built from narrow text any other way is read in a legacy code page on
+// Windows and turns "Año" or "€" into other characters.
+std::filesystem::path RutaDeUtf8(std::string_view utf8);
+
+// A path as UTF-8 text, for output.
+std::string Utf8DeRuta(const std::filesystem::path& ruta);
+
 // A Spanish reason for a file-system error ("no queda espacio en el disco").
 // `donde`, a path on the file system concerned, tells a full disk from one
 // that has no free file entries left.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/reloj.h"
+#include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "tables/esquemas.h"
 #include "tables/tabla.h"
@@ -49,15 +50,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        std::ifstream csv(argv[1]);
+        std::ifstream csv(core::RutaDeUtf8(argv[1]));
         if (!csv) {
             std::cerr << "No se puede leer " << argv[1] << "\n";
             return 1;
         }
         const core::RelojFijo reloj({2026, 1, 1, 0, 0, 0});
         const auto& esquema = tablas::esquemas::NIVELLARI();
-        tablas::Tabla::Crear(argv[2], esquema, reloj);
-        tablas::Tabla t = tablas::Tabla::Abrir(std::filesystem::path(argv[2]) / "NIVELLARI.DBF",
+        tablas::Tabla::Crear(core::RutaDeUtf8(argv[2]), esquema, reloj);
+        tablas::Tabla t = tablas::Tabla::Abrir(core::RutaDeUtf8(argv[2]) / "NIVELLARI.DBF",
                                                tablas::Acceso::Exclusivo, &reloj);
         std::string linea;
         bool cabecera = true;

@@ -4,7 +4,8 @@
 # private prefix inside the build folder, created without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build-windows.sh
+# The round trip compares with the Linux build of the stage before.
+bash scripts/build-windows.sh -DTMV_BIN_LINUX="$(pwd)/${BUILD_DIR:-build}/bin"
 B=$(cd "${BUILD_DIR_WINDOWS:-build-windows}" && pwd)
 
 # The prefix's server ends with the stage, whatever happens.

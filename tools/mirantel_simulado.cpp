@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/consola.h"
 #include "core/errores.h"
+#include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "tables/archivos.h"
 #include "tools/horario_simulado.h"
@@ -28,7 +30,7 @@ const char* kAyuda =
     "  --sin-colocar P    proporci\u00f3n de sesiones sin colocar, de 0 a 1 (0.05)\n";
 
 int Uso(const std::string& motivo) {
-    std::fprintf(stderr, "mirantel-simulado: %s\n\n%s", motivo.c_str(), kAyuda);
+    core::EscribirSalida(stderr, "mirantel-simulado: " + motivo + "\n\n" + kAyuda);
     return 2;
 }
 
@@ -46,18 +48,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            std::fputs(kAyuda, stdout);
+            core::EscribirSalida(stdout, kAyuda);
             return 0;
         }
         if (a.empty() || a[0] != '-') {
-            op.carpeta = a;
+            op.carpeta = core::RutaDeUtf8(a);
             continue;
         }
         if (i + 1 >= argc) return Uso("falta el valor de '" + a + "'");
         const std::string v = argv[++i];
         double n = 0;
         if (a == "--workdir") {
-            op.carpeta = v;
+            op.carpeta = core::RutaDeUtf8(v);
         } else if (a == "--semilla") {
             if (!Numero(v, n) || n < 0) return Uso("semilla no v\u00e1lida '" + v + "'");
             op.semilla = static_cast<std::uint64_t>(n);
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(r.colocadas), static_cast<long long>(r.sinColocar));
         return 0;
     } catch (const core::ErrorEjecucion& e) {
-        std::fprintf(stderr, "%s\n", exchange::AnsiAUtf8(e.what()).c_str());
+        core::EscribirSalida(stderr, exchange::AnsiAUtf8(e.what()) + "\n");
         return 1;
     }
 }

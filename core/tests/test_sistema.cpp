@@ -4,8 +4,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "core/sistema.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace core {
 namespace {
@@ -55,6 +62,56 @@ TEST(FalloEscritura, FallaTrasLosBytesDadosComoUnDiscoLleno) {
     EXPECT_EQ(EscribirBytes(f, "abc", 3), 3u);
     std::fclose(f);
 }
+
+#if defined(_WIN32)
+// Windows hands back its own numbers; each reads as the same reason as the
+// errno value it stands for, never as "error del sistema N".
+TEST(RazonSistema, WindowsCodesReadAsTheSameReasons) {
+    using std::errc;
+    const struct {
+        DWORD codigo;
+        errc igual;
+    } casos[] = {
+        {ERROR_FILE_NOT_FOUND, errc::no_such_file_or_directory},
+        {ERROR_PATH_NOT_FOUND, errc::no_such_file_or_directory},
+        {ERROR_ACCESS_DENIED, errc::permission_denied},
+        {ERROR_SHARING_VIOLATION, errc::device_or_resource_busy},
+        {ERROR_LOCK_VIOLATION, errc::device_or_resource_busy},
+        {ERROR_WRITE_PROTECT, errc::read_only_file_system},
+        {ERROR_DISK_FULL, errc::no_space_on_device},
+        {ERROR_HANDLE_DISK_FULL, errc::no_space_on_device},
+        {ERROR_ALREADY_EXISTS, errc::file_exists},
+        {ERROR_DIR_NOT_EMPTY, errc::directory_not_empty},
+        {ERROR_DIRECTORY, errc::not_a_directory},
+        {ERROR_NOT_SAME_DEVICE, errc::cross_device_link},
+        {ERROR_FILENAME_EXCED_RANGE, errc::filename_too_long},
+        {ERROR_CRC, errc::io_error},
+    };
+    for (const auto& c : casos) {
+        const std::string r = RazonSistema(std::error_code(static_cast<int>(c.codigo), std::system_category()));
+        EXPECT_EQ(r, RazonSistema(std::make_error_code(c.igual))) << c.codigo;
+        EXPECT_EQ(r.find("error del sistema"), std::string::npos) << c.codigo;
+    }
+    EXPECT_NE(RazonSistema(std::error_code(ERROR_INVALID_NAME, std::system_category())).find("nombre"),
+              std::string::npos);
+}
+
+// What the file-system library reports for a real failure on Windows.
+TEST(RazonSistema, FailedRenameOfAFileInUse) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tmv_sistema_" + std::to_string(PidActual()));
+    std::filesystem::create_directories(dir);
+    const auto archivo = dir / "ABIERTO.DBF";
+    HANDLE h = CreateFileW(archivo.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::error_code ec;
+    std::filesystem::rename(archivo, dir / "OTRO.DBF", ec);
+    CloseHandle(h);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(ec);
+    EXPECT_EQ(RazonSistema(ec).find("error del sistema"), std::string::npos) << RazonSistema(ec);
+}
+#endif
 
 }  // namespace
 }  // namespace core

@@ -418,6 +418,9 @@ TEST_F(Seguridad, DiscoLlenoEnCualquierByteNoCambiaNadaYNombraLaCarpeta) {
 }
 
 TEST_F(Seguridad, CarpetaDeNombreLargo) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the folder's path passes Windows' 260-character limit (MAX_PATH)";
+#endif
     const fs::path larga = raiz / std::string(240, 'M');
     fs::create_directory(larga);
     opciones.carpetaTrabajo = larga;
