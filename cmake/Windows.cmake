@@ -2,7 +2,7 @@
 # when building for Windows.
 
 # Every executable carries the UTF-8 manifest and binary standard output
-# (windows/).
+# (windows/), unless it brings resources of its own.
 enable_language(RC)
 add_subdirectory(${CMAKE_SOURCE_DIR}/windows ${CMAKE_BINARY_DIR}/windows)
 function(tmv_ejecutables carpeta resultado)
@@ -23,7 +23,12 @@ function(tmv_ejecutables carpeta resultado)
 endfunction()
 tmv_ejecutables(${CMAKE_SOURCE_DIR} TMV_EJECUTABLES)
 foreach(t ${TMV_EJECUTABLES})
-  target_link_libraries(${t} PRIVATE tmv_programa_windows)
+  # A program with resources of its own (win/) carries its own manifest.
+  get_target_property(fuentes ${t} SOURCES)
+  list(FILTER fuentes INCLUDE REGEX "\\.rc$")
+  if(NOT fuentes)
+    target_link_libraries(${t} PRIVATE tmv_programa_windows)
+  endif()
 endforeach()
 
 # Beside each .exe the test scripts call, a shell script of the same name

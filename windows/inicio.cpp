@@ -10,8 +10,8 @@ namespace {
 
 struct SalidaBinaria {
     SalidaBinaria() {
-        _setmode(_fileno(stdout), _O_BINARY);
-        _setmode(_fileno(stderr), _O_BINARY);
+        if (_fileno(stdout) >= 0) _setmode(_fileno(stdout), _O_BINARY);
+        if (_fileno(stderr) >= 0) _setmode(_fileno(stderr), _O_BINARY);
     }
 };
 
