@@ -54,3 +54,12 @@ if(TMV_BUILD_TESTS)
                    ${TMV_BIN_LINUX} ${CMAKE_SOURCE_DIR} ${TMV_WINEPREFIX})
   set_tests_properties(windows.ida_y_vuelta PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK mtemp)
 endif()
+
+# The installer (scripts/package-windows.sh) installs, runs and uninstalls
+# silently; alone, because it waits for every process of the prefix to end.
+if(TMV_BUILD_TESTS)
+  add_test(NAME windows.instalador
+           COMMAND bash ${CMAKE_SOURCE_DIR}/windows/tests/instalador.sh ${CMAKE_BINARY_DIR}/paquete
+                   ${CMAKE_SOURCE_DIR}/cmake/ejecutar-wine.sh ${TMV_WINEPREFIX} ${CMAKE_SOURCE_DIR})
+  set_tests_properties(windows.instalador PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL ON)
+endif()

@@ -31,7 +31,10 @@ corre --help
 
 # A document that does not exist: 1, "No existe archivo" and its path on stderr.
 corre "$T/docs/no_existe.xml" --workdir "$T/mtemp"
-[ "$rc" = 1 ] && grep -qx "No existe archivo: '$T/docs/no_existe.xml'" "$T/err" || falla "documento inexistente: $rc $(cat "$T/err")"
+nombrado="$T/docs/no_existe.xml"
+# The Windows build under Wine names it as Windows does.
+[ -e "$MIRVELDRA.exe" ] && nombrado="Z:$(printf '%s' "$nombrado" | tr / '\\')"
+[ "$rc" = 1 ] && grep -qxF "No existe archivo: '$nombrado'" "$T/err" || falla "documento inexistente: $rc $(cat "$T/err")"
 
 # Tables of the example, then a stand-in timetable.
 "$MIRVELDRA" to-tables "$T/docs/horario.xml" --workdir "$T/mtemp" --frame ORD >/dev/null 2>"$T/err" ||

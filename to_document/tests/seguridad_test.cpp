@@ -113,7 +113,9 @@ TEST(SeguridadExportacion, RestosDeEjecucionesMuertasYNombresLargos) {
     Escenario e;
     Horario(e, 1);
     const std::string muerto = e.Salida().filename().string() + ".tmv-999999-0123456789abcdef.tmp";
-    const std::string vivo = e.Salida().filename().string() + ".tmv-1-0123456789abcdef.tmp";
+    // A run that is alive: this process.
+    const std::string vivo =
+        e.Salida().filename().string() + ".tmv-" + std::to_string(core::PidActual()) + "-0123456789abcdef.tmp";
     const std::string ajeno = "notas.tmv-999999-0123.tmp";
     for (const auto& n : {muerto, vivo, ajeno}) EscribirArchivo(e.Documentos() / n, "resto");
     // A document name near the platform's limit: the output name still fits,

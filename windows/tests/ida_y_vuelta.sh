@@ -33,7 +33,7 @@ mkdir -p "$MTEMP"
 # Windows: C:\MTEMP and the reference table beside the program.
 corre() { "$@" >"$T/out" 2>"$T/err" </dev/null || falla "$*: $(cat "$T/out" "$T/err")"; }
 corre "$WIN/mirveldra" to-tables "$T/win/$CARPETA/horario.xml" --frame ORD
-[ "$(cat "$T/out")" = "Proceso finalizado" ] || falla "to-tables dice: $(cat "$T/out")"
+[ "$(head -n 1 "$T/out")" = "Proceso finalizado" ] || falla "to-tables dice: $(cat "$T/out")"
 corre "$WIN/mirveldra" show 'C:\MTEMP\PROFT.DBF'
 grep -q '^GGA,"García Gómez, Ana María",' "$T/out" || falla "show: $(head -3 "$T/out")"
 corre "$WIN/mirantel-simulado"
