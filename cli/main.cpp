@@ -61,7 +61,7 @@ const char* kAyuda =
     "error), 2 uso incorrecto.\n"
     "\n"
     "La salida es texto UTF-8. En Windows la consola lo muestra con sus acentos; por\n"
-    "una tuber\xEDa o en un archivo llega en UTF-8 con saltos de l\xEDnea LF, igual que en\n"
+    "una tuber\xED" "a o en un archivo llega en UTF-8 con saltos de l\xEDnea LF, igual que en\n"
     "Linux.\n";
 
 }  // namespace

@@ -54,7 +54,7 @@ void EscribirSalida(std::FILE* flujo, std::string_view utf8) {
         if (EscribirEnConsola(h, utf8)) return;
     }
 #endif
-    core::EscribirSalida(flujo, utf8);
+    std::fwrite(utf8.data(), 1, utf8.size(), flujo);
     std::fflush(flujo);
 }
 
