@@ -1,6 +1,8 @@
 // The tables-to-document run beside other runs, killed runs and failing
 // disks: it never reads tables halfway through a move, and the earlier output
 // stays byte for byte when the new one cannot be written.
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "apoyo.h"
@@ -155,6 +157,26 @@ TEST(SeguridadExportacion, UnValorNoEnteroNombraTablaCampoYFila) {
     } catch (const core::ErrorConversion& err) {
         EXPECT_EQ(std::string(err.what()), "'" + std::string(200, 'x') + "\x85'" + " no es un valor entero v\xE1lido");
     }
+}
+
+}  // namespace
+}  // namespace prueba
+
+namespace prueba {
+namespace {
+
+TEST(SeguridadExportacion, CarpetaDelDocumentoDeSoloLectura) {
+    Escenario e;
+    Horario(e, 1);
+    EscribirArchivo(e.Salida(), "anterior");
+    fs::permissions(e.Documentos(), fs::perms::owner_read | fs::perms::owner_exec);
+    const bool ignora = std::ofstream(e.Documentos() / "prueba").good();  // rights that ignore permissions
+    const Ejecucion r = ignora ? Ejecucion{} : Exportar(e);
+    fs::permissions(e.Documentos(), fs::perms::owner_all);
+    if (ignora) GTEST_SKIP() << "running with rights that ignore file permissions";
+    EXPECT_EQ(r.fin, FinEjecucion::Error);
+    EXPECT_NE(r.mensaje.find("no hay permiso para escribir"), std::string::npos) << r.mensaje;
+    EXPECT_EQ(LeerArchivo(e.Salida()), "anterior");
 }
 
 }  // namespace
