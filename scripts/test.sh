@@ -8,6 +8,7 @@ bash scripts/setup.sh
 stages=(
   scripts/test-linux.sh       # the Linux build and its CTest suite
   scripts/test-windows.sh     # the Windows build (MinGW-w64) and its suite under Wine
+  scripts/test-hardening.sh   # sanitizers, tests as an ordinary user, fuzzing smoke
 )
 for stage in "${stages[@]}"; do
   echo "== $stage"
