@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the Windows build needs, from Debian's packages, only when
 # something is missing: the MinGW-w64 cross compiler (posix threads), Wine to
-# run the result, NSIS for the installer, and an entry for Debian's source
-# packages (the dependencies are built for MinGW from them). Run as root (or
-# with sudo available).
+# run the result, Xvfb for the window tests, NSIS for the installer, and an
+# entry for Debian's source packages (the dependencies are built for MinGW
+# from them). Run as root (or with sudo available).
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +14,7 @@ PACKAGES=(
   dpkg-dev
   cmake make zip unzip
   googletest
+  xvfb
 )
 
 SUDO=""

@@ -31,10 +31,11 @@ CLAVE='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TransMirantelVel
 
 w "$INSTALADOR" /S || falla "el instalador terminó con $?"
 esperar
-for f in mirveldra.exe NIVELLARI.DBF LÉEME.txt Desinstalar.exe help/index.html; do
+for f in mirveldra.exe transmirantelveldra.exe NIVELLARI.DBF LÉEME.txt Desinstalar.exe help/index.html; do
   [ -f "$D/$f" ] || falla "no se instaló $f"
 done
-[ -f "$MENU/LÉEME.lnk" ] && [ -f "$MENU/Desinstalar TransMirantelVeldra.lnk" ] ||
+# The desktop program's entry beside the others.
+[ -f "$MENU/TransMirantelVeldra.lnk" ] && [ -f "$MENU/LÉEME.lnk" ] && [ -f "$MENU/Desinstalar TransMirantelVeldra.lnk" ] ||
   falla "menú Inicio: $(ls "$MENU" 2>&1 | tr '\n' ' ')"
 w reg query "$CLAVE" /v UninstallString >"$T/reg" 2>&1 || falla "sin entrada de desinstalación: $(cat "$T/reg")"
 
