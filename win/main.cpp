@@ -35,6 +35,7 @@ std::vector<std::string> Argumentos() {
     return r;
 }
 
+#ifdef TMV_PROGRAMA_PRUEBA
 std::wstring Variable(const wchar_t* nombre) {
     const DWORD n = GetEnvironmentVariableW(nombre, nullptr, 0);
     if (n == 0) return {};
@@ -43,6 +44,7 @@ std::wstring Variable(const wchar_t* nombre) {
     v.resize(escritos < n ? escritos : 0);
     return v;
 }
+#endif
 
 // A folder the system knows (the user's documents, their roaming settings).
 std::filesystem::path CarpetaConocida(REFKNOWNFOLDERID id) {
