@@ -68,7 +68,7 @@ done
 [ "$?" = 2 ] || falla "to-tables --informe en la carpeta de trabajo aceptado"
 [ "$(cd "$T" && find . -type f | sort | xargs sha256sum)" = "$antes" ] || falla "un --informe rechazado cambió algo"
 
-"$MIRVELDRA" to-document --help | grep -q "avisos_por_tipo" || falla "--help no documenta las claves"
+"$MIRVELDRA" to-document --help >"$T/ayuda.txt"; grep -q "avisos_por_tipo" "$T/ayuda.txt" || falla "--help no documenta las claves"
 
 [ "$fallos" = 0 ] && echo "informe: correcto"
 exit $((fallos > 0))
