@@ -41,15 +41,6 @@ fs::path Temporal(const fs::path& archivo) {
     return t;
 }
 
-// The same file or folder, also through another spelling of its path.
-bool Mismo(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
-    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
-    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-    return !ca.empty() && ca == cb;
-}
-
 }  // namespace
 
 std::optional<std::string> SalidaInforme::Preparar(const fs::path& archivo, const fs::path& carpetaTrabajo,
@@ -59,11 +50,11 @@ std::optional<std::string> SalidaInforme::Preparar(const fs::path& archivo, cons
         return std::string("el informe necesita un nombre de archivo");
     const fs::path absoluto = fs::absolute(archivo, ec);
     const fs::path carpeta = absoluto.parent_path();
-    if (!carpetaTrabajo.empty() && Mismo(carpeta, carpetaTrabajo))
+    if (!carpetaTrabajo.empty() && core::MismaRuta(carpeta, carpetaTrabajo))
         return "el informe no se puede escribir en la carpeta de trabajo '" + core::TextoRuta(carpetaTrabajo) +
                "': es de Mirantel";
     for (const fs::path& o : ocupados)
-        if (!o.empty() && Mismo(absoluto, o))
+        if (!o.empty() && core::MismaRuta(absoluto, o))
             return "el informe no puede ser '" + core::TextoRuta(o) + "', que usa el proceso";
     if (fs::is_directory(absoluto, ec)) return "'" + core::TextoRuta(archivo) + "' es una carpeta";
     if (!fs::is_directory(carpeta, ec)) return "no existe la carpeta del informe '" + core::TextoRuta(carpeta) + "'";

@@ -183,4 +183,12 @@ FalloEscritura::~FalloEscritura() { gFallo = anterior_; }
 std::uint64_t FalloEscritura::Escritos() const { return escritos_; }
 bool FalloEscritura::Fallo() const { return fallo_; }
 
+bool MismaRuta(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+    const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+    return !ca.empty() && ca == cb;
+}
+
 }  // namespace core

@@ -25,6 +25,10 @@ std::filesystem::path RutaDeUtf8(std::string_view utf8);
 // A path as UTF-8 text, for output.
 std::string Utf8DeRuta(const std::filesystem::path& ruta);
 
+// True when both paths name the same file or folder, also through another
+// spelling (relative, "..", links), or when neither exists yet but both resolve alike.
+bool MismaRuta(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // A Spanish reason for a file-system error ("no queda espacio en el disco").
 // `donde`, a path on the file system concerned, tells a full disk from one
 // that has no free file entries left.

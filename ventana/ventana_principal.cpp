@@ -26,26 +26,17 @@ std::string RutaUtf8(const fs::path& p) {
     return std::string(u8.begin(), u8.end());
 }
 
-// The same file or folder, also through another spelling of its path.
-bool Mismo(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
-    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
-    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-    return !ca.empty() && ca == cb;
-}
-
 }  // namespace
 
 std::optional<std::string> GuardarTextoInforme(const fs::path& archivo, const std::string& textoAnsi,
                                                const fs::path& carpetaTrabajo, const std::vector<fs::path>& ocupados) {
     std::error_code ec;
     const fs::path absoluto = fs::absolute(archivo, ec);
-    if (!carpetaTrabajo.empty() && Mismo(absoluto.parent_path(), carpetaTrabajo))
+    if (!carpetaTrabajo.empty() && core::MismaRuta(absoluto.parent_path(), carpetaTrabajo))
         return "El informe no se puede guardar en la carpeta de trabajo " + core::TextoRuta(carpetaTrabajo) +
                ": es de Mirantel. Elija otra carpeta.";
     for (const fs::path& o : ocupados)
-        if (!o.empty() && Mismo(absoluto, o))
+        if (!o.empty() && core::MismaRuta(absoluto, o))
             return "El informe no se puede guardar sobre " + core::TextoRuta(o) +
                    ", que usa la conversi\xF3n. Elija otro nombre.";
     std::string texto;
