@@ -1,11 +1,13 @@
 #include "to_tables/comprobacion.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <new>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/claves.h"
 #include "core/errores.h"
 #include "core/mensajes.h"
 #include "core/sistema.h"
@@ -90,74 +92,78 @@ private:
     std::size_t linea_ = 0;
 };
 
+// Calls `f` with each record of block `b` and its number (from 1), with the
+// record's line set for the messages; records with too few values are
+// reported once and passed over.
+template <class F>
+void CadaRegistro(const exchange::Documento& doc, const std::string& b, Revisor& rv, F&& f) {
+    std::int64_t i = 0;
+    for (const auto& r : exchange::LeerBloque(doc, b)) {
+        ++i;
+        rv.FijarLinea(r.Linea());
+        if (!rv.Omitido(b, i, r)) f(r, i);
+    }
+}
+
+// A lookup key of several texts.
+std::string Clave(std::initializer_list<std::string_view> partes) {
+    std::string k;
+    for (std::string_view p : partes) core::AgregarParteClave(k, p);
+    return k;
+}
+
 // Blocks, in the order the run reads them.
 void Materias(const exchange::Documento& doc, Revisor& rv) {
     namespace e = tablas::esquemas;
     const std::string b = "MATERIAS";
     std::unordered_map<std::string, std::int64_t> pares;
-    std::int64_t i = 0;
-    for (const auto& r : exchange::LeerBloque(doc, b)) {
-        ++i;
-        rv.FijarLinea(r.Linea());
-        if (rv.Omitido(b, i, r)) continue;
+    CadaRegistro(doc, b, rv, [&](const exchange::Registro& r, std::int64_t i) {
         const std::string curso = LeerDato(r, 0), materia = LeerDato(r, 1), nombre = LeerDato(r, 2);
         rv.Ancho(b, i, "el nombre", nombre, e::ASIGNOMT(), "NOMBRE");
         rv.Ancho(b, i, "la clave de materia", materia, e::ASIGT(), "CLAVE");
         rv.Ancho(b, i, "la clave de curso", curso, e::ASIGT(), "CLAVECURSO");
         if (!materia.empty() || !curso.empty())
             rv.Repetida(b, i, "la materia " + Citar(materia) + " del curso " + Citar(curso) + " con el nombre " + Citar(nombre),
-                        materia + '\x01' + curso + '\x01' + nombre, pares, "el registro no a\xF1" "adir\xED" "a nada");
-    }
+                        Clave({materia, curso, nombre}), pares, "el registro no a\xF1" "adir\xED" "a nada");
+    });
 }
 
 void Actividades(const exchange::Documento& doc, Revisor& rv) {
     namespace e = tablas::esquemas;
     const std::string b = "ACTIVIDADES";
     std::unordered_map<std::string, std::int64_t> claves;
-    std::int64_t i = 0;
-    for (const auto& r : exchange::LeerBloque(doc, b)) {
-        ++i;
-        rv.FijarLinea(r.Linea());
-        if (rv.Omitido(b, i, r)) continue;
+    CadaRegistro(doc, b, rv, [&](const exchange::Registro& r, std::int64_t i) {
         const std::string clave = LeerDato(r, 1), nombre = LeerDato(r, 2);
         rv.Ancho(b, i, "la clave", clave, e::ASIGNOMT(), "COD");
         rv.Ancho(b, i, "el nombre", nombre, e::ASIGNOMT(), "NOMBRE");
         rv.Repetida(b, i, "la clave " + Citar(clave), clave, claves, "");
-    }
+    });
 }
 
 void Empleados(const exchange::Documento& doc, Revisor& rv) {
     namespace e = tablas::esquemas;
     const std::string b = "EMPLEADOS";
     std::unordered_map<std::string, std::int64_t> claves;
-    std::int64_t i = 0;
-    for (const auto& r : exchange::LeerBloque(doc, b)) {
-        ++i;
-        rv.FijarLinea(r.Linea());
-        if (rv.Omitido(b, i, r)) continue;
+    CadaRegistro(doc, b, rv, [&](const exchange::Registro& r, std::int64_t i) {
         const std::string clave = LeerDato(r, 0);
         const std::string nombre = LeerDato(r, 3) + " " + LeerDato(r, 4) + ", " + LeerDato(r, 5);
         rv.Ancho(b, i, "la clave", clave, e::PROFT(), "X_EMPLEADO");
         rv.Ancho(b, i, "F_TOMAPOS", LeerDato(r, 1), e::PROFT(), "F_TOMAPOS");
         rv.Ancho(b, i, "el nombre", nombre, e::PROFT(), "NOMBRE");
         rv.Repetida(b, i, "la clave " + Citar(clave), clave, claves, "");
-    }
+    });
 }
 
 void Dependencias(const exchange::Documento& doc, Revisor& rv) {
     namespace e = tablas::esquemas;
     const std::string b = "DEPENDENCIAS";
     std::unordered_map<std::string, std::int64_t> claves;
-    std::int64_t i = 0;
-    for (const auto& r : exchange::LeerBloque(doc, b)) {
-        ++i;
-        rv.FijarLinea(r.Linea());
-        if (rv.Omitido(b, i, r)) continue;
+    CadaRegistro(doc, b, rv, [&](const exchange::Registro& r, std::int64_t i) {
         const std::string clave = LeerDato(r, 0);
         rv.Ancho(b, i, "la clave", clave, e::AULAT(), "DEPCENTRO");
         rv.Ancho(b, i, "el nombre", LeerDato(r, 1), e::AULAT(), "NOMBRE");
         rv.Repetida(b, i, "la clave " + Citar(clave), clave, claves, "");
-    }
+    });
 }
 
 // Courses and groups; the reference table gives the known course numbers.
@@ -166,18 +172,14 @@ void CursosUnidades(const exchange::Documento& doc, Revisor& rv,
     namespace e = tablas::esquemas;
     std::string b = "CURSOS_DEL_CENTRO";
     std::unordered_map<std::string, std::int64_t> cursos, unidades;
-    std::int64_t i = 0;
-    for (const auto& r : exchange::LeerBloque(doc, b)) {
-        ++i;
-        rv.FijarLinea(r.Linea());
-        if (rv.Omitido(b, i, r)) continue;
+    CadaRegistro(doc, b, rv, [&](const exchange::Registro& r, std::int64_t i) {
         const std::string clave = LeerDato(r, 0);
         int numero = 0;
         try {
             numero = core::ConvertirEntero(clave);
         } catch (const core::ErrorConversion& err) {
             rv.Error(b, i, std::string("la clave de curso no es un n\xFAmero entero: ") + err.what() + ".");
-            continue;
+            return;
         }
         rv.Ancho(b, i, "la clave", clave, e::CURSOST(), "CLAVE");
         if (niveles) {
@@ -187,13 +189,9 @@ void CursosUnidades(const exchange::Documento& doc, Revisor& rv,
                                    " no est\xE1 en NIVELLARI: se le dar\xED" "a el nivel \"Niv\" y ning\xFAn estudio.");
         }
         rv.Repetida(b, i, "la clave " + Citar(clave), clave, cursos, "");
-    }
+    });
     b = "UNIDADES";
-    i = 0;
-    for (const auto& r : exchange::LeerBloque(doc, b)) {
-        ++i;
-        rv.FijarLinea(r.Linea());
-        if (rv.Omitido(b, i, r)) continue;
+    CadaRegistro(doc, b, rv, [&](const exchange::Registro& r, std::int64_t i) {
         const std::string clave = LeerDato(r, 0), curso = LeerDato(r, 2);
         rv.Ancho(b, i, "la clave", clave, e::GRUPOST(), "CLAVE");
         rv.Ancho(b, i, "la clave de curso", curso, e::GRUPOST(), "CLAVECURSO");
@@ -201,7 +199,7 @@ void CursosUnidades(const exchange::Documento& doc, Revisor& rv,
             rv.Aviso(b, i, "la unidad " + Citar(LeerDato(r, 1)) + " es del curso " + Citar(curso) +
                                ", que no est\xE1 en CURSOS_DEL_CENTRO: quedar\xED" "a sin nivel ni curso.");
         rv.Repetida(b, i, "la clave " + Citar(clave), clave, unidades, "");
-    }
+    });
 }
 
 // Frames and slots. `elegidos` are the frames the run will use (cut to 10
@@ -266,7 +264,7 @@ void MarcosTramos(const exchange::Documento& doc, Revisor& rv, const std::vector
         const std::string codigo = LeerDato(r, 0);
         rv.Ancho(b, i, "el c\xF3" "digo", codigo, e::DIASHORAST(), "CODDIHO");
         rv.Ancho(b, i, "la etiqueta", LeerDato(r, 1), e::DIASHORAST(), "TEXTOHOR");
-        rv.Repetida(b, i, "el c\xF3" "digo de tramo " + Citar(codigo) + " del Marco Horario " + Citar(marco), marco + '\x01' + codigo, tramos, "");
+        rv.Repetida(b, i, "el c\xF3" "digo de tramo " + Citar(codigo) + " del Marco Horario " + Citar(marco), Clave({marco, codigo}), tramos, "");
         int minutos[2] = {0, 0};
         bool enteros = true;
         for (int k = 0; k < 2; ++k) {
