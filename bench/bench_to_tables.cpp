@@ -431,9 +431,9 @@ int main(int argc, char** argv) {
             if (n.rfind(prefijo, 0) == 0) return ms;
         return 0.0;
     };
-    std::printf("\n%8s %10s %10s %9s %10s %10s %9s %12s\n", "escuelas", "conv ms", "base ms", "tiempo x",
-                "conv MB", "doc MB", "MB/MBdoc", "us/registro");
-    std::vector<double> porRegistro;
+    std::printf("\n%8s %10s %10s %9s %10s %10s %9s %12s %12s\n", "escuelas", "conv ms", "base ms", "tiempo x",
+                "conv MB", "doc MB", "MB/MBdoc", "us/registro", "base us/reg");
+    std::vector<double> porRegistro, basePorRegistro;
     double ultimoTiempo = 0, ultimaMemoria = 0;
     for (int e : escuelas) {
         const double tc = tiempo("conversion", e), tb = tiempo("base", e);
@@ -444,11 +444,13 @@ int main(int argc, char** argv) {
         for (const auto& t : gEscritas[e]) filas += t.filas;
         const std::size_t registros = Tamanos()[e].registros + filas;
         const double us = registros ? tc * 1000.0 / double(registros) : 0;
+        const double usBase = registros ? tb * 1000.0 / double(registros) : 0;
         porRegistro.push_back(us);
+        basePorRegistro.push_back(usBase);
         ultimoTiempo = tb > 0 ? tc / tb : 0;
         ultimaMemoria = md > 0 ? mc / md : 0;
-        std::printf("%8d %10.1f %10.1f %9.2f %10.1f %10.1f %9.2f %12.3f\n", e, tc, tb, ultimoTiempo, mc, md,
-                    ultimaMemoria, us);
+        std::printf("%8d %10.1f %10.1f %9.2f %10.1f %10.1f %9.2f %12.3f %12.3f\n", e, tc, tb, ultimoTiempo, mc, md,
+                    ultimaMemoria, us, usBase);
     }
     if (!escuelas.empty()) {
         std::printf("\nobjetivos (la fila de mas escuelas; 1000 escuelas es la medida de referencia):\n");
@@ -462,6 +464,11 @@ int main(int argc, char** argv) {
         const auto [mn, mx] = std::minmax_element(porRegistro.begin(), porRegistro.end());
         std::printf("  tiempo por registro (documento + filas escritas): max/min = %.2f (objetivo <= 1.2)\n",
                     *mn > 0 ? *mx / *mn : 0);
+        // The baseline's own spread: the floor that opening the document and
+        // creating ten files once per run sets on a small document.
+        const auto [bmn, bmx] = std::minmax_element(basePorRegistro.begin(), basePorRegistro.end());
+        std::printf("  tiempo por registro de la base: max/min = %.2f (el piso de crear diez archivos por ejecucion)\n",
+                    *bmn > 0 ? *bmx / *bmn : 0);
     }
     if (materias > 0) {
         const double tc = tiempo("conversion", -materias), tr = tiempo("recorrido", -materias);

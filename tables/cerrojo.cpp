@@ -16,6 +16,8 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -190,30 +192,63 @@ void CerrojoCarpeta::Tomar(ModoCerrojo modo, std::chrono::milliseconds espera) {
 namespace {
 
 #if defined(__linux__)
-// Which of these files some other process has open, by device and inode,
-// looking at every process this one may look at.
-std::vector<bool> AbiertosPorOtros(const std::vector<fs::path>& archivos) {
-    std::vector<bool> abiertos(archivos.size(), false);
-    std::vector<std::pair<dev_t, ino_t>> claves;
-    for (const auto& a : archivos) {
-        struct stat st {};
-        if (::stat(a.c_str(), &st) == 0) claves.emplace_back(st.st_dev, st.st_ino);
-        else claves.emplace_back(0, 0);
-    }
-    const std::string propio = std::to_string(::getpid());
-    std::error_code ec;
-    for (fs::directory_iterator p("/proc", ec), fin; !ec && p != fin; p.increment(ec)) {
-        const std::string pid = p->path().filename().string();
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == propio) continue;
-        std::error_code e2;
-        for (fs::directory_iterator d(p->path() / "fd", e2), f2; !e2 && d != f2; d.increment(e2)) {
-            struct stat st {};
-            if (::stat(d->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            for (std::size_t i = 0; i < claves.size(); ++i)
-                if (claves[i].second != 0 && claves[i].first == st.st_dev && claves[i].second == st.st_ino)
-                    abiertos[i] = true;
+using ClaveArchivo = std::pair<dev_t, ino_t>;
+
+// Calls `f` with each name of an open directory, "." and ".." left out.
+// Returns false when the directory could not be read to its end.
+template <class F>
+bool CadaNombre(int dir, F&& f) {
+    alignas(8) char buf[16384];
+    for (;;) {
+        const ssize_t n = ::getdents64(dir, buf, sizeof buf);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t p = 0; p < n;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buf + p);
+            p += d->d_reclen;
+            const char* nombre = d->d_name;
+            if (nombre[0] == '.' && (nombre[1] == 0 || (nombre[1] == '.' && nombre[2] == 0))) continue;
+            if (!f(nombre)) return true;
         }
     }
+}
+
+// Which of these files (by device and inode; an inode of 0 stands for none)
+// some other process has open. One pass over /proc: for every process but
+// this one whose descriptors this one may see, one fstatat per descriptor.
+std::vector<bool> AbiertosPorOtros(const std::vector<ClaveArchivo>& claves) {
+    std::vector<bool> abiertos(claves.size(), false);
+    bool alguna = false;
+    for (const auto& c : claves) alguna = alguna || c.second != 0;
+    if (!alguna) return abiertos;
+    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0) return abiertos;
+    char propio[24];
+    std::snprintf(propio, sizeof propio, "%ld", static_cast<long>(::getpid()));
+    CadaNombre(proc, [&](const char* pid) {
+        for (const char* c = pid; *c; ++c)
+            if (*c < '0' || *c > '9') return true;
+        if (std::strcmp(pid, propio) == 0) return true;
+        char ruta[40];
+        if (std::snprintf(ruta, sizeof ruta, "%s/fd", pid) >= static_cast<int>(sizeof ruta)) return true;
+        const int fds = ::openat(proc, ruta, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fds < 0) return true;  // gone, or not ours to look at
+        CadaNombre(fds, [&](const char* fd) {
+            struct stat st {};
+            if (::fstatat(fds, fd, &st, 0) != 0)
+                return errno != EACCES && errno != EPERM;  // one refused: all of its descriptors are
+            if (!S_ISREG(st.st_mode)) return true;
+            for (std::size_t i = 0; i < claves.size(); ++i)
+                if (claves[i].second != 0 && claves[i] == ClaveArchivo(st.st_dev, st.st_ino)) abiertos[i] = true;
+            return true;
+        });
+        ::close(fds);
+        return true;
+    });
+    ::close(proc);
     return abiertos;
 }
 #endif
@@ -256,7 +291,15 @@ std::vector<TablaRetenida> TablaRetenida::Retener(const std::vector<fs::path>& a
 #if defined(__linux__)
     // Held by our own lock now: a program that still has one open opened it
     // without locking.
-    const std::vector<bool> abiertos = AbiertosPorOtros(archivos);
+    std::vector<ClaveArchivo> claves;
+    claves.reserve(archivos.size());
+    for (std::size_t i = 0; i < archivos.size(); ++i) {
+        struct stat st {};
+        const int fd = retenidas[i].fd_;
+        if ((fd >= 0 ? ::fstat(fd, &st) : ::stat(archivos[i].c_str(), &st)) == 0) claves.emplace_back(st.st_dev, st.st_ino);
+        else claves.emplace_back(0, 0);
+    }
+    const std::vector<bool> abiertos = AbiertosPorOtros(claves);
     for (std::size_t i = 0; i < archivos.size(); ++i)
         if (abiertos[i]) EnUso(archivos[i]);
 #endif

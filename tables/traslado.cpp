@@ -50,11 +50,12 @@ bool Existe(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
-// A file as a run moves it: a regular file or a link, never a folder.
+// A file as a run moves it: a regular file or a link, never a folder. The
+// type the listing gave is used when there is one.
 bool EsArchivo(const fs::directory_entry& e) {
     std::error_code ec;
-    const auto s = e.symlink_status(ec);
-    return !ec && (fs::is_regular_file(s) || fs::is_symlink(s));
+    if (e.is_symlink(ec)) return true;
+    return !ec && e.is_regular_file(ec) && !ec;
 }
 
 // The regular files of a folder (names in UTF-8), sorted.
@@ -103,13 +104,11 @@ void BorrarRespaldo(OperacionesArchivo& op, const fs::path& respaldo, const std:
     std::error_code ec;
     bool todos = true;
     for (const auto& v : viejos) {
-        const fs::path p = RutaUtf8(respaldo, v);
-        if (!Existe(p)) continue;
-        op.Borrar(p, ec);
+        op.Borrar(RutaUtf8(respaldo, v), ec);  // one already gone is no error
         todos = todos && !ec;
     }
     if (!todos) return;
-    if (Existe(respaldo / kListaTmp)) op.Borrar(respaldo / kListaTmp, ec);
+    op.Borrar(respaldo / kListaTmp, ec);
     op.Borrar(respaldo / kLista, ec);
     if (!ec) op.Borrar(respaldo, ec);
 }
@@ -255,26 +254,58 @@ Restos Buscar(const LugarAuxiliar& l) {
 
 std::vector<LugarAuxiliar> Lugares(const fs::path& carpeta) { return {LugarFuera(carpeta), LugarDentro(carpeta)}; }
 
+// What dead runs left in one place.
+struct RestosLugar {
+    LugarAuxiliar lugar;
+    Restos restos;
+};
+
+// One listing of each place.
+std::vector<RestosLugar> BuscarTodo(const fs::path& carpeta) {
+    std::vector<RestosLugar> r;
+    for (auto& l : Lugares(carpeta)) {
+        Restos restos = Buscar(l);
+        r.push_back({std::move(l), std::move(restos)});
+    }
+    return r;
+}
+
+void RecuperarLugar(const fs::path& carpeta, const RestosLugar& rl, OperacionesArchivo& op, bool soloProvisionales,
+                    std::vector<std::string>& avisos) {
+    const LugarAuxiliar& l = rl.lugar;
+    const Restos& r = rl.restos;
+    if (!soloProvisionales)
+        for (const auto& [pid, respaldo] : r.respaldos)
+            RecuperarRespaldo(carpeta, respaldo, Entrada(l, kMarcaNuevo, pid), op, avisos);
+    for (const auto& [pid, provisional] : r.provisionales) {
+        const auto respaldo = r.respaldos.find(pid);
+        if (!Existe(provisional) || (respaldo != r.respaldos.end() && Existe(respaldo->second)))
+            continue;  // gone, or kept with a backup folder left alone
+        if (!SoloTablas(provisional)) {
+            avisos.push_back(AvisoAjeno(provisional));
+            continue;
+        }
+        BorrarProvisional(op, provisional);
+    }
+}
+
 std::vector<std::string> Recuperar(const fs::path& carpetaTrabajo, OperacionesArchivo& op, bool soloProvisionales) {
     const fs::path carpeta = CarpetaNormalizada(carpetaTrabajo);
     std::vector<std::string> avisos;
-    for (const auto& l : Lugares(carpeta)) {
-        const Restos r = Buscar(l);
-        if (!soloProvisionales)
-            for (const auto& [pid, respaldo] : r.respaldos)
-                RecuperarRespaldo(carpeta, respaldo, Entrada(l, kMarcaNuevo, pid), op, avisos);
-        for (const auto& [pid, provisional] : r.provisionales) {
-            const auto respaldo = r.respaldos.find(pid);
-            if (!Existe(provisional) || (respaldo != r.respaldos.end() && Existe(respaldo->second)))
-                continue;  // gone, or kept with a backup folder left alone
-            if (!SoloTablas(provisional)) {
-                avisos.push_back(AvisoAjeno(provisional));
-                continue;
-            }
-            BorrarProvisional(op, provisional);
-        }
-    }
+    for (const auto& rl : BuscarTodo(carpeta)) RecuperarLugar(carpeta, rl, op, soloProvisionales, avisos);
     return avisos;
+}
+
+// Whether a dead run's backup folder holds a move that recovery would
+// restore or complete (one it cannot prove its own, it leaves alone).
+bool MovimientoPendiente(const RestosLugar& rl) {
+    for (const auto& [pid, respaldo] : rl.restos.respaldos) {
+        Lista lista;
+        if (Existe(respaldo / kLista) && SoloTablas(respaldo, {kLista, kListaTmp}) &&
+            SoloTablas(Entrada(rl.lugar, kMarcaNuevo, pid)) && LeerLista(respaldo / kLista, lista))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -342,21 +373,6 @@ std::vector<std::string> RecuperarInterrumpidos(const fs::path& carpetaTrabajo, 
     return Recuperar(carpetaTrabajo, operaciones ? *operaciones : OperacionesSistema(), false);
 }
 
-void ComprobarTablasLibres(const fs::path& carpetaTrabajo) {
-    const fs::path carpeta = CarpetaNormalizada(carpetaTrabajo);
-    std::vector<fs::path> tablas;
-    for (const auto& n : ArchivosDe(carpeta))
-        if (ArchivoReemplazado(n)) tablas.push_back(RutaUtf8(carpeta, n));
-    TablaRetenida::Retener(tablas);
-}
-
-bool HayTrasladoPendiente(const fs::path& carpetaTrabajo) {
-    const fs::path carpeta = CarpetaNormalizada(carpetaTrabajo);
-    for (const auto& l : Lugares(carpeta))
-        if (!Buscar(l).respaldos.empty()) return true;
-    return false;
-}
-
 // ---- the session ----
 
 SesionCarpeta::SesionCarpeta(const fs::path& carpetaTrabajo, Uso uso, std::chrono::milliseconds espera,
@@ -368,21 +384,38 @@ SesionCarpeta::SesionCarpeta(const fs::path& carpetaTrabajo, Uso uso, std::chron
         avisos_ = Recuperar(carpetaTrabajo, op, false);
         return;
     }
-    // A reader recovers a dead run's move when it can have the folder to
-    // itself; while other readers hold it shared (they recovered before
-    // reading), it reads along with them.
+    // A reader reads under the shared lock once no dead run's move is
+    // pending. What dead runs left it recovers when it can have the folder to
+    // itself; while other readers hold it shared, it reads along with them
+    // unless a move is pending.
+    const fs::path carpeta = CarpetaNormalizada(carpetaTrabajo);
+    // Takes the shared lock and keeps it when the folder may be read: no
+    // pending move and, with `sinRespaldos`, no backup folder at all. Dead
+    // runs' staging folders go meanwhile.
+    const auto compartir = [&](bool sinRespaldos) {
+        if (!cerrojo_.Intentar(ModoCerrojo::Compartido)) return false;
+        const std::vector<RestosLugar> restos = BuscarTodo(carpeta);
+        bool respaldos = false, pendiente = false;
+        for (const auto& rl : restos) {
+            respaldos = respaldos || !rl.restos.respaldos.empty();
+            pendiente = pendiente || MovimientoPendiente(rl);
+        }
+        if (pendiente || (sinRespaldos && respaldos)) {
+            cerrojo_.Soltar();
+            return false;
+        }
+        std::vector<std::string> avisos;
+        for (const auto& rl : restos) RecuperarLugar(carpeta, rl, op, true, avisos);
+        for (auto& a : avisos)
+            if (std::find(avisos_.begin(), avisos_.end(), a) == avisos_.end()) avisos_.push_back(a);
+        return true;
+    };
     const auto limite = std::chrono::steady_clock::now() + espera;
     std::chrono::milliseconds pausa{5};
     for (;;) {
-        if (cerrojo_.Intentar(ModoCerrojo::Exclusivo)) avisos_ = Recuperar(carpetaTrabajo, op, false);
-        if (cerrojo_.Intentar(ModoCerrojo::Compartido)) {
-            if (!HayTrasladoPendiente(carpetaTrabajo)) {
-                for (auto& a : Recuperar(carpetaTrabajo, op, true))
-                    if (std::find(avisos_.begin(), avisos_.end(), a) == avisos_.end()) avisos_.push_back(a);
-                return;
-            }
-            cerrojo_.Soltar();
-        }
+        if (compartir(true)) return;  // nothing a dead run left: the usual case
+        if (cerrojo_.Intentar(ModoCerrojo::Exclusivo)) avisos_ = Recuperar(carpeta, op, false);
+        if (compartir(false)) return;
         const auto ahora = std::chrono::steady_clock::now();
         if (ahora >= limite) throw core::ErrorEjecucion(cerrojo_.MensajeOcupada());
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pausa, limite - ahora));
@@ -399,9 +432,14 @@ Traslado::Traslado(const fs::path& carpetaTrabajo, OperacionesArchivo* operacion
     for (const auto& l : Lugares(carpeta_)) {
         provisional_ = Entrada(l, kMarcaNuevo, pid);
         respaldo_ = Entrada(l, kMarcaRespaldo, pid);
-        BorrarProvisional(op_, provisional_);
         ec.clear();
         op_.CrearCarpeta(provisional_, ec);
+        if (ec == std::errc::file_exists) {
+            // Left by an earlier run of this process that recovery left alone.
+            BorrarProvisional(op_, provisional_);
+            ec.clear();
+            op_.CrearCarpeta(provisional_, ec);
+        }
         if (!ec) {
             if (l.carpeta == carpeta_ || MismoSistemaArchivos(provisional_, carpeta_)) return;
             BorrarProvisional(op_, provisional_);

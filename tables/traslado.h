@@ -91,13 +91,6 @@ private:
 std::vector<std::string> RecuperarInterrumpidos(const std::filesystem::path& carpetaTrabajo,
                                                 OperacionesArchivo* operaciones = nullptr);
 
-// Stops with a Spanish message naming the table (core::ErrorEjecucion) when
-// a table the run would replace is open in another program.
-void ComprobarTablasLibres(const std::filesystem::path& carpetaTrabajo);
-
-// Whether a dead run left a move to restore or complete.
-bool HayTrasladoPendiente(const std::filesystem::path& carpetaTrabajo);
-
 // What a run holds on the working folder from start to end: its lock and
 // the recovery done under it.
 class SesionCarpeta {

@@ -33,8 +33,9 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         tablas::SesionCarpeta sesion(opciones.carpetaTrabajo, tablas::SesionCarpeta::Uso::Escritura,
                                      opciones.esperaCerrojo, opciones.operaciones);
         for (const auto& aviso : sesion.Avisos()) ui.Mensaje(aviso);
-        tablas::ComprobarTablasLibres(opciones.carpetaTrabajo);
-        exchange::BorrarTemporalesMuertos(documento.parent_path());
+        // (Tables held open by other programs are looked for once, when the
+        // new tables are moved in: an earlier look could be stale by then.)
+        exchange::BorrarTemporalesMuertos(documento.has_parent_path() ? documento.parent_path() : fs::path("."));
 
         exchange::Documento doc;
         if (auto carga = doc.Cargar(documento); !carga) return {FinEjecucion::Error, carga.mensaje};

@@ -3,6 +3,7 @@
 // and every message is truthful.
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "ayuda.h"
@@ -298,6 +299,37 @@ TEST_F(Seguridad, UnaListaPlantadaNoBorraNadaAjeno) {
         EXPECT_EQ(Vista(Contenido(trabajo)), "new set");
         fs::remove_all(respaldo);
         Poner(viejo);
+    }
+}
+
+TEST_F(Seguridad, ElLectorNoEsperaPorUnRespaldoAjeno) {
+    // A backup folder that recovery cannot prove its own is left alone, with
+    // a note: it holds no move to wait for, so a reader goes on.
+    const fs::path respaldo = raiz / ".MTEMP.tmv-respaldo-999999";
+    ASSERT_FALSE(core::ProcesoVivo(999999));
+    fs::create_directories(respaldo);
+    EscribirArchivo(respaldo / "TRASLADO.LST", "R PROFT.DBF\nN PROFT.DBF\nFIN\n");
+    EscribirArchivo(respaldo / "notas.txt", "ajeno");
+    for (bool otroLector : {false, true}) {
+        SCOPED_TRACE(otroLector ? "while another reader holds the folder" : "alone");
+        std::optional<tablas::SesionCarpeta> otro;
+        if (otroLector) {
+            // Another reader that started before the backup folder appeared.
+            fs::rename(respaldo, raiz / "aparte");
+            otro.emplace(trabajo, tablas::SesionCarpeta::Uso::Lectura, std::chrono::milliseconds(0));
+            fs::rename(raiz / "aparte", respaldo);
+        }
+        std::vector<std::string> avisos;
+        EXPECT_NO_THROW({
+            tablas::SesionCarpeta lector(trabajo, tablas::SesionCarpeta::Uso::Lectura, std::chrono::milliseconds(0));
+            avisos = lector.Avisos();
+        });
+        if (!otroLector) {
+            ASSERT_EQ(avisos.size(), 1u);
+            EXPECT_NE(avisos[0].find("Se deja sin tocar"), std::string::npos) << avisos[0];
+        }
+        EXPECT_EQ(LeerArchivo(respaldo / "notas.txt"), "ajeno");
+        EXPECT_EQ(Contenido(trabajo), viejo);
     }
 }
 
