@@ -228,21 +228,43 @@ std::vector<bool> AbiertosPorOtros(const std::vector<ClaveArchivo>& claves) {
     if (proc < 0) return abiertos;
     char propio[24];
     std::snprintf(propio, sizeof propio, "%ld", static_cast<long>(::getpid()));
+    const auto comparar = [&](const struct stat& st) {
+        if (!S_ISREG(st.st_mode)) return;
+        for (std::size_t i = 0; i < claves.size(); ++i)
+            if (claves[i].second != 0 && claves[i] == ClaveArchivo(st.st_dev, st.st_ino)) abiertos[i] = true;
+    };
+    const auto refusado = [] { return errno == EACCES || errno == EPERM; };
     CadaNombre(proc, [&](const char* pid) {
-        for (const char* c = pid; *c; ++c)
-            if (*c < '0' || *c > '9') return true;
+        std::size_t largo = 0;
+        for (; pid[largo]; ++largo)
+            if (pid[largo] < '0' || pid[largo] > '9' || largo > 12) return true;
         if (std::strcmp(pid, propio) == 0) return true;
-        char ruta[40];
-        if (std::snprintf(ruta, sizeof ruta, "%s/fd", pid) >= static_cast<int>(sizeof ruta)) return true;
-        const int fds = ::openat(proc, ruta, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        char ruta[24];
+        const auto en = [&](const char* resto) {  // "<pid>/<resto>"
+            std::memcpy(ruta, pid, largo);
+            ruta[largo] = '/';
+            std::strcpy(ruta + largo + 1, resto);
+            return ruta;
+        };
+        // Descriptor 0 first: a process whose descriptors this one may not
+        // look at refuses it, and its listing is spared.
+        struct stat st {};
+        const bool cero = ::fstatat(proc, en("fd/0"), &st, 0) == 0;
+        if (cero) {
+            comparar(st);
+        } else if (refusado()) {
+            return true;
+        } else if (errno == ENOENT) {
+            // No descriptor 0: a kernel thread or a process that has ended
+            // has no executable either, and no files.
+            if (::fstatat(proc, en("exe"), &st, 0) != 0 && errno == ENOENT) return true;
+        }
+        const int fds = ::openat(proc, en("fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fds < 0) return true;  // gone, or not ours to look at
         CadaNombre(fds, [&](const char* fd) {
-            struct stat st {};
-            if (::fstatat(fds, fd, &st, 0) != 0)
-                return errno != EACCES && errno != EPERM;  // one refused: all of its descriptors are
-            if (!S_ISREG(st.st_mode)) return true;
-            for (std::size_t i = 0; i < claves.size(); ++i)
-                if (claves[i].second != 0 && claves[i] == ClaveArchivo(st.st_dev, st.st_ino)) abiertos[i] = true;
+            if (cero && fd[0] == '0' && fd[1] == 0) return true;
+            if (::fstatat(fds, fd, &st, 0) != 0) return !refusado();  // one refused: all of them are
+            comparar(st);
             return true;
         });
         ::close(fds);

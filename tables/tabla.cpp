@@ -758,6 +758,11 @@ std::size_t Tabla::NumeroFila() const {
     return static_cast<std::size_t>(impl_->fila) + 1;
 }
 
+std::size_t Tabla::FilasGuardadas() const {
+    if (!impl_) return 0;
+    return impl_->totalFilas + (impl_->modo == Impl::Modo::Agregando ? 1 : 0);
+}
+
 std::size_t Tabla::ContarFilas() const {
     if (!impl_) return 0;
     Impl& m = *impl_;

@@ -90,6 +90,9 @@ public:
     void Siguiente();     // also posts a row being edited or appended
     bool FinDeTabla() const;
     std::size_t ContarFilas() const;   // live rows of the table (ignores the filter)
+    // Rows stored, deleted ones included, without reading them: the live
+    // rows of a table that never had one deleted (as every table a run writes).
+    std::size_t FilasGuardadas() const;
     // The current row's number in the file, from 1 (deleted rows count, as a
     // dBase program numbers its records); 0 at the end or when not open.
     std::size_t NumeroFila() const;

@@ -63,11 +63,11 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
             }
         }
         try {
-            // The rows of each new table, for the report.
+            // The rows of each new table, for the report (a run deletes no row).
             for (const tablas::Esquema* esquema : tablas::esquemas::Trabajo()) {
                 tablas::Tabla t = tablas::Tabla::Abrir(ctx.carpeta / (esquema->nombre + ".DBF"));
                 ctx.informe.Contar(esquema->nombre, "Filas escritas en " + esquema->nombre,
-                                   static_cast<std::int64_t>(t.ContarFilas()));
+                                   static_cast<std::int64_t>(t.FilasGuardadas()));
                 t.Cerrar();
             }
         } catch (const tablas::ErrorTabla& e) {

@@ -14,6 +14,7 @@
 #include "tables/traslado.h"
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/wait.h>
 #endif
 
@@ -380,35 +381,49 @@ TEST_F(Seguridad, TablaAbiertaSinCerrojoPorOtroProceso) {
     GTEST_SKIP() << "looks at /proc";
 #else
     // Another program that opened the table without locking it, as the
-    // timetable program under Wine does.
-    int tubo[2];
-    ASSERT_EQ(pipe(tubo), 0);
-    const pid_t hijo = fork();
-    if (hijo == 0) {
+    // timetable program under Wine does: with its descriptor 0 open, with the
+    // table as its descriptor 0, and with no descriptor 0 at all.
+    enum class Cero { Abierto, EsLaTabla, Cerrado };
+    for (Cero cero : {Cero::Abierto, Cero::EsLaTabla, Cero::Cerrado}) {
+        SCOPED_TRACE(static_cast<int>(cero));
+        usuario.Olvidar();
+        int tubo[2];
+        ASSERT_EQ(pipe(tubo), 0);
+        const pid_t hijo = fork();
+        if (hijo == 0) {
+            close(tubo[1]);
+            const int nulo = open("/dev/null", O_RDONLY);
+            if (cero == Cero::Abierto) dup2(nulo, 0);
+            else close(0);
+            int fd = open((trabajo / "AULAT.DBF").c_str(), O_RDONLY);
+            if (cero == Cero::Cerrado && fd == 0) {
+                fd = dup2(fd, 20);
+                close(0);
+            }
+            char c;
+            if (fd >= 0 && read(tubo[0], &c, 1) >= 0) close(fd);
+            _exit(0);
+        }
+        close(tubo[0]);
+        // Until the child has it open.
+        bool abierto = false;
+        for (int i = 0; i < 500 && !abierto; ++i) {
+            std::error_code ec;
+            for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(hijo) + "/fd", ec))
+                if (fs::read_symlink(fd.path(), ec) == trabajo / "AULAT.DBF") abierto = true;
+            if (!abierto) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(abierto);
+        EXPECT_EQ(fs::exists("/proc/" + std::to_string(hijo) + "/fd/0"), cero != Cero::Cerrado);
+        EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
         close(tubo[1]);
-        std::FILE* f = std::fopen((trabajo / "AULAT.DBF").c_str(), "rb");
-        char c;
-        if (f && read(tubo[0], &c, 1) >= 0) std::fclose(f);
-        _exit(0);
+        waitpid(hijo, nullptr, 0);
+        ASSERT_EQ(usuario.errores.size(), 1u);
+        EXPECT_NE(usuario.errores[0].find("La tabla AULAT.DBF est\xE1 abierta en otro programa"), std::string::npos)
+            << usuario.errores[0];
+        EXPECT_EQ(Contenido(trabajo), viejo);
+        SinRestos();
     }
-    close(tubo[0]);
-    // Until the child has it open.
-    bool abierto = false;
-    for (int i = 0; i < 500 && !abierto; ++i) {
-        std::error_code ec;
-        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(hijo) + "/fd", ec))
-            if (fs::read_symlink(fd.path(), ec) == trabajo / "AULAT.DBF") abierto = true;
-        if (!abierto) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(abierto);
-    EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
-    close(tubo[1]);
-    waitpid(hijo, nullptr, 0);
-    ASSERT_EQ(usuario.errores.size(), 1u);
-    EXPECT_NE(usuario.errores[0].find("La tabla AULAT.DBF est\xE1 abierta en otro programa"), std::string::npos)
-        << usuario.errores[0];
-    EXPECT_EQ(Contenido(trabajo), viejo);
-    SinRestos();
 #endif
 }
 
