@@ -1,5 +1,6 @@
 #include "tables/archivos.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,18 +30,7 @@ std::string NombreDe(const fs::path& p) {
 
 // Every file of `carpeta` named `nombre` ignoring case; the exact spelling first.
 std::vector<fs::path> Coincidencias(const fs::path& carpeta, std::string_view nombre) {
-    std::vector<fs::path> v;
-    std::error_code ec;
-    fs::directory_iterator it(carpeta, ec), fin;
-    for (; !ec && it != fin; it.increment(ec)) {
-        std::error_code e2;
-        if (it->is_directory(e2)) continue;
-        std::string n = NombreDe(it->path());
-        if (!core::IgualesSinMayusculasAZ(n, nombre)) continue;
-        if (n == nombre) v.insert(v.begin(), it->path());
-        else v.push_back(it->path());
-    }
-    return v;
+    return ArchivosCarpeta(carpeta).Coincidencias(nombre);
 }
 
 }  // namespace
@@ -69,10 +59,33 @@ void ComprobarCarpetaTrabajo(const fs::path& carpeta) {
     }
 }
 
-std::optional<fs::path> BuscarArchivo(const fs::path& carpeta, std::string_view nombre) {
-    auto v = Coincidencias(carpeta, nombre);
+ArchivosCarpeta::ArchivosCarpeta(const fs::path& carpeta) {
+    std::error_code ec;
+    fs::directory_iterator it(carpeta, ec), fin;
+    for (; !ec && it != fin; it.increment(ec)) {
+        std::error_code e2;
+        if (it->is_directory(e2)) continue;
+        porNombre_[core::MayusculasAZ(NombreDe(it->path()))].push_back(it->path());
+    }
+}
+
+std::vector<fs::path> ArchivosCarpeta::Coincidencias(std::string_view nombre) const {
+    const auto e = porNombre_.find(core::MayusculasAZ(nombre));
+    if (e == porNombre_.end()) return {};
+    std::vector<fs::path> v = e->second;
+    const auto exacto = std::find_if(v.begin(), v.end(), [&](const fs::path& p) { return NombreDe(p) == nombre; });
+    if (exacto != v.end()) std::rotate(v.begin(), exacto, exacto + 1);
+    return v;
+}
+
+std::optional<fs::path> ArchivosCarpeta::Buscar(std::string_view nombre) const {
+    auto v = Coincidencias(nombre);
     if (v.empty()) return std::nullopt;
     return v.front();
+}
+
+std::optional<fs::path> BuscarArchivo(const fs::path& carpeta, std::string_view nombre) {
+    return ArchivosCarpeta(carpeta).Buscar(nombre);
 }
 
 bool ExisteArchivo(const fs::path& carpeta, std::string_view nombre) {

@@ -2,8 +2,11 @@
 // Files in the working folder, whose names are matched without regard to case
 // (as on the platform where the timetable program runs).
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tablas {
 
@@ -20,6 +23,19 @@ std::optional<std::filesystem::path> BuscarArchivo(const std::filesystem::path& 
                                                    std::string_view nombre);
 
 bool ExisteArchivo(const std::filesystem::path& carpeta, std::string_view nombre);
+
+// The files of a folder (folders left out) listed once, then found by name
+// as BuscarArchivo finds them: for a run that looks for several tables.
+class ArchivosCarpeta {
+public:
+    explicit ArchivosCarpeta(const std::filesystem::path& carpeta);
+    std::optional<std::filesystem::path> Buscar(std::string_view nombre) const;
+    // Every file named `nombre` ignoring case; the exact spelling first.
+    std::vector<std::filesystem::path> Coincidencias(std::string_view nombre) const;
+
+private:
+    std::map<std::string, std::vector<std::filesystem::path>> porNombre_;  // upper-case A-Z name
+};
 
 // Deletes every file in `carpeta` named `nombre` ignoring case; a file that
 // cannot be deleted is passed over. Returns whether anything was deleted.

@@ -56,11 +56,12 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op, core::In
     // Held to the end: no document-to-tables run moves the tables meanwhile.
     const tablas::SesionCarpeta sesion(carpeta, tablas::SesionCarpeta::Uso::Lectura, op.esperaCerrojo);
 
+    const tablas::ArchivosCarpeta archivos(carpeta);  // one listing for every table
     std::vector<Tabla> t;
     t.reserve(std::size(kTablas));
     for (const char* nombre : kTablas) {
         const std::string archivo = std::string(nombre) + ".DBF";
-        const auto ruta = tablas::BuscarArchivo(carpeta, archivo);
+        const auto ruta = archivos.Buscar(archivo);
         if (!ruta)
             throw tablas::ErrorTabla("No se encuentra la tabla " + archivo + " en la carpeta de trabajo '" +
                                      core::TextoRuta(carpeta) + "'.");
@@ -80,7 +81,7 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op, core::In
                         "acad\xE9mico. Elija un documento XML de VELDRA.");
     const std::string anno = PrimerosCaracteres(*primero, 4);
 
-    const auto periodos = tablas::BuscarArchivo(carpeta, "PERIODOS.DBF");
+    const auto periodos = archivos.Buscar("PERIODOS.DBF");
     if (!periodos) throw core::Detencion(core::mensajes::kFaltaPeriodos);
     std::string fechaInicio, fechaFin;
     {
