@@ -10,6 +10,7 @@
 #include "exchange/escritor.h"
 #include "tables/archivos.h"
 #include "tables/esquemas.h"
+#include "to_tables/marcos.h"
 #include "to_tables/pasos.h"
 #include "tables/traslado.h"
 
@@ -39,6 +40,8 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
 
         exchange::Documento doc;
         if (auto carga = doc.Cargar(documento); !carga) return {FinEjecucion::Error, carga.mensaje};
+        // The frame choice reads the frames from this copy.
+        const MarcosDeEjecucion marcos(documento, doc);
 
         core::RelojSistema relojSistema;
         const core::Reloj& reloj = opciones.reloj ? *opciones.reloj : relojSistema;

@@ -6,10 +6,12 @@
 
 namespace to_tables {
 
-DatosMarcos LeerMarcos(const std::filesystem::path& documento) {
+namespace {
+
+thread_local const MarcosDeEjecucion* gEjecucion = nullptr;
+
+DatosMarcos MarcosDe(const exchange::Documento& doc) {
     DatosMarcos datos;
-    exchange::Documento doc;
-    if (!doc.Cargar(documento, {"JORNADAS_ESCOLARES", "TRAMOS_HORARIOS"})) return datos;
     datos.cargado = true;
     using exchange::LeerDatoSinRecortar;
     for (const auto& r : exchange::LeerBloque(doc, "JORNADAS_ESCOLARES"))
@@ -18,6 +20,23 @@ DatosMarcos LeerMarcos(const std::filesystem::path& documento) {
     for (const auto& r : exchange::LeerBloque(doc, "TRAMOS_HORARIOS"))
         datos.tramos.push_back(DatosMarcos::Tramo{LeerDatoSinRecortar(r, 4), LeerDatoSinRecortar(r, 1)});
     return datos;
+}
+
+}  // namespace
+
+MarcosDeEjecucion::MarcosDeEjecucion(const std::filesystem::path& documento, const exchange::Documento& doc)
+    : documento_(documento), doc_(doc), anterior_(gEjecucion) {
+    gEjecucion = this;
+}
+
+MarcosDeEjecucion::~MarcosDeEjecucion() { gEjecucion = anterior_; }
+
+DatosMarcos LeerMarcos(const std::filesystem::path& documento) {
+    for (const MarcosDeEjecucion* e = gEjecucion; e; e = e->anterior_)
+        if (e->documento_ == documento) return MarcosDe(e->doc_);
+    exchange::Documento doc;
+    if (!doc.Cargar(documento, {"JORNADAS_ESCOLARES", "TRAMOS_HORARIOS"})) return {};
+    return MarcosDe(doc);
 }
 
 std::vector<std::string> CodigosParaLista(const DatosMarcos& datos) {

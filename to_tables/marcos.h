@@ -8,6 +8,10 @@
 
 #include "core/interaccion.h"
 
+namespace exchange {
+class Documento;
+}
+
 namespace to_tables {
 
 struct MarcoHorario {
@@ -26,8 +30,26 @@ struct DatosMarcos {
 
 // Loads the document on its own and reads its frames and slots. A document
 // that does not load gives `cargado` false and empty lists; only a lack of
-// memory throws.
+// memory throws. During a run of that document (see MarcosDeEjecucion) it
+// reads them from the run's own copy instead, so that the frame choice shows
+// what the run converts and the file is not read again.
 DatosMarcos LeerMarcos(const std::filesystem::path& documento);
+
+// While it lives, LeerMarcos of `documento` on this thread reads the frames
+// of `doc`, the run's loaded copy of it. Both must outlive it.
+class MarcosDeEjecucion {
+public:
+    MarcosDeEjecucion(const std::filesystem::path& documento, const exchange::Documento& doc);
+    MarcosDeEjecucion(const MarcosDeEjecucion&) = delete;
+    MarcosDeEjecucion& operator=(const MarcosDeEjecucion&) = delete;
+    ~MarcosDeEjecucion();
+
+private:
+    const std::filesystem::path& documento_;
+    const exchange::Documento& doc_;
+    const MarcosDeEjecucion* anterior_;
+    friend DatosMarcos LeerMarcos(const std::filesystem::path&);
+};
 
 // The entries the dialog lists: the frame codes when there is more than one
 // frame record, else none.
