@@ -168,36 +168,51 @@ int EscribirUtf16(char32_t cp, bool bigEndian, char* o) {
     return 4;
 }
 
-std::size_t AgregarUtf8AAnsi(std::string_view utf8, std::string& out) {
+std::size_t Utf8AAnsiEn(std::string_view utf8, char* destino, std::size_t& sustituidos) {
     const char* const inicio = utf8.data();
-    const char* p = inicio;
-    const char* const fin = p + utf8.size();
-    // Most values are plain ASCII: copy them as they are.
-    while (fin - p >= 8 && OchoAscii(p)) p += 8;
-    while (p < fin && static_cast<unsigned char>(*p) < 0x80) ++p;
-    if (p == fin) {
-        out.append(utf8);
-        return 0;
-    }
-    const std::size_t base = out.size();
-    out.resize(base + utf8.size());  // never longer than the input
-    std::memcpy(out.data() + base, inicio, static_cast<std::size_t>(p - inicio));
-    char* o = out.data() + base + (p - inicio);
-    std::size_t sustituidos = 0;
-    std::size_t i = static_cast<std::size_t>(p - inicio);
-    while (i < utf8.size()) {
-        while (utf8.size() - i >= 8 && OchoAscii(inicio + i)) {
+    const std::size_t n = utf8.size();
+    // Most text is plain ASCII: copied whole, then checked.
+    if (n) std::memcpy(destino, inicio, n);
+    std::size_t i = 0;
+    while (n - i >= 8 && OchoAscii(inicio + i)) i += 8;
+    while (i < n && static_cast<unsigned char>(inicio[i]) < 0x80) ++i;
+    if (i == n) return n;
+    char* o = destino + i;
+    while (i < n) {
+        while (n - i >= 8 && OchoAscii(inicio + i)) {
             std::memcpy(o, inicio + i, 8);
             i += 8;
             o += 8;
         }
-        if (i >= utf8.size()) break;
+        if (i >= n) break;
+        const unsigned char b0 = static_cast<unsigned char>(inicio[i]);
+        if (b0 < 0x80) {
+            *o++ = static_cast<char>(b0);
+            ++i;
+            continue;
+        }
+        // Latin letters and signs (U+00A0 to U+00FF) keep their code in Windows-1252.
+        if ((b0 == 0xC2 || b0 == 0xC3) && i + 1 < n) {
+            const unsigned char b1 = static_cast<unsigned char>(inicio[i + 1]);
+            if ((b1 & 0xC0) == 0x80 && (b0 == 0xC3 || b1 >= 0xA0)) {
+                *o++ = static_cast<char>(((b0 & 0x03) << 6) | (b1 & 0x3F));
+                i += 2;
+                continue;
+            }
+        }
         char32_t cp;
         const int b = LeerUtf8(utf8, i, cp) ? CodigoAAnsi(cp) : -1;
         if (b < 0) ++sustituidos;
         *o++ = b < 0 ? '?' : char(b);
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    return static_cast<std::size_t>(o - destino);
+}
+
+std::size_t AgregarUtf8AAnsi(std::string_view utf8, std::string& out) {
+    const std::size_t base = out.size();
+    out.resize(base + utf8.size());  // never longer than the input
+    std::size_t sustituidos = 0;
+    out.resize(base + Utf8AAnsiEn(utf8, out.data() + base, sustituidos));
     return sustituidos;
 }
 

@@ -39,6 +39,11 @@ int EscribirUtf16(char32_t cp, bool bigEndian, char* out);
 // returns how many were replaced.
 std::size_t AgregarUtf8AAnsi(std::string_view utf8, std::string& out);
 
+// The same into `destino`, which has room for utf8.size() bytes (the
+// result is never longer); returns the bytes written and adds the
+// replacements to `sustituidos`.
+std::size_t Utf8AAnsiEn(std::string_view utf8, char* destino, std::size_t& sustituidos);
+
 // UTF-8 to Windows-1252 ('?' as AgregarUtf8AAnsi says): for messages and names.
 std::string Utf8AAnsi(std::string_view utf8);
 

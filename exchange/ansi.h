@@ -7,6 +7,7 @@
 namespace exchange {
 
 using core::AgregarUtf8AAnsi;
+using core::Utf8AAnsiEn;
 using core::AnsiACodigo;
 using core::AnsiAUtf8;
 using core::AnsiIndefinido;

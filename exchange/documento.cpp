@@ -51,6 +51,15 @@ std::string NombreLegible(std::string_view nombre) {
     return r;
 }
 
+// Whether an element's name is `esperado` (an inline strcmp for the names
+// met on every record).
+template <std::size_t N>
+bool EsNombre(const char* nombre, const char (&esperado)[N]) {
+    for (std::size_t i = 0; i < N; ++i)  // stops at the first difference: never past nombre's end
+        if (nombre[i] != esperado[i]) return false;
+    return true;
+}
+
 bool EsBlanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // What the first bytes of a file show about its encoding.
@@ -230,55 +239,7 @@ const char* Motivo(XML_Error e) {
     }
 }
 
-void EscribirVarint(std::string& s, std::uint32_t v) {
-    while (v >= 0x80) {
-        s.push_back(static_cast<char>((v & 0x7F) | 0x80));
-        v >>= 7;
-    }
-    s.push_back(static_cast<char>(v));
-}
-
-std::uint32_t LeerVarint(const unsigned char*& p) {
-    std::uint32_t v = 0;
-    int desplazamiento = 0;
-    for (;;) {
-        const unsigned char b = *p++;
-        v |= std::uint32_t(b & 0x7F) << desplazamiento;
-        if (!(b & 0x80)) return v;
-        desplazamiento += 7;
-    }
-}
-
 }  // namespace
-
-// ---- Records ----
-
-int Registro::Cuantos() const {
-    if (!datos_) return 0;
-    const unsigned char* p = datos_;
-    return static_cast<int>(LeerVarint(p));
-}
-
-// A record in the arena: its value count, its line, then (length, bytes) per value.
-std::size_t Registro::Linea() const {
-    if (!datos_) return 0;
-    const unsigned char* p = datos_;
-    LeerVarint(p);
-    return static_cast<std::size_t>(LeerVarint(p));
-}
-
-std::string_view Registro::Valor(int posicion) const {
-    if (!datos_ || posicion < 0) return {};
-    const unsigned char* p = datos_;
-    const std::uint32_t n = LeerVarint(p);
-    if (static_cast<std::uint32_t>(posicion) >= n) return {};
-    LeerVarint(p);  // the line
-    for (int i = 0;; ++i) {
-        const std::uint32_t largo = LeerVarint(p);
-        if (i == posicion) return std::string_view(reinterpret_cast<const char*>(p), largo);
-        p += largo;
-    }
-}
 
 // ---- The streaming reader ----
 
@@ -312,7 +273,12 @@ private:
 
     void Detener(std::string motivo);
     bool Recogiendo() const { return recogerValor_ || recogerPrimero_; }
-    void CerrarCorrida(bool porCierre);
+    // Ends the current run of character data (nothing to do when none is held).
+    void CerrarCorrida(bool porCierre) {
+        corridaDirecta_ = false;
+        if (!corrida_.empty()) CerrarCorridaGuardada(porCierre);
+    }
+    void CerrarCorridaGuardada(bool porCierre);
     void AgregarTexto(std::string_view texto);
     void TerminarValor();
     void TerminarRegistro();
@@ -354,10 +320,10 @@ private:
     bool corridaDirecta_ = false;              // ...is not white space: it goes straight on
     bool enPrimerHijo_ = false;                // inside the first child element of BLOQUE_DATOS
 
-    std::string valor_;                        // the value being read (UTF-8)
-    std::string ansi_;                         // ...in Windows-1252
-    std::string registro_;                     // the record being read: (length, bytes) per value
-    std::uint32_t cuantos_ = 0;
+    // The record being read: its values' bytes (Windows-1252).
+    std::unique_ptr<char[]> registro_;
+    std::size_t usados_ = 0, capacidad_ = 0;
+    std::vector<std::uint32_t> fines_;         // ...where each of its values ends
     std::uint64_t lineaRegistro_ = 0;   // where the record being read begins
     std::string primerHijo_;
 };
@@ -369,9 +335,7 @@ void Documento::Lector::Detener(std::string motivo) {
 
 // A run of character data ends at any markup. White space alone is dropped
 // unless it is all its element holds, as a DOM without white-space nodes has it.
-void Documento::Lector::CerrarCorrida(bool porCierre) {
-    corridaDirecta_ = false;
-    if (corrida_.empty()) return;
+void Documento::Lector::CerrarCorridaGuardada(bool porCierre) {
     if (textoDeDatos_) {
         // Text directly in BLOQUE_DATOS: the first that is not white space is
         // the first child.
@@ -388,7 +352,18 @@ void Documento::Lector::CerrarCorrida(bool porCierre) {
 }
 
 void Documento::Lector::AgregarTexto(std::string_view texto) {
-    if (recogerValor_) valor_.append(texto);
+    // A value goes into the record in Windows-1252 as it arrives (the parser
+    // never splits a character between two calls).
+    if (recogerValor_) {
+        if (capacidad_ - usados_ < texto.size()) {
+            const std::size_t nueva = std::max(usados_ + texto.size(), std::max<std::size_t>(256, capacidad_ * 2));
+            auto mayor = std::make_unique_for_overwrite<char[]>(nueva);
+            if (usados_) std::memcpy(mayor.get(), registro_.get(), usados_);
+            registro_ = std::move(mayor);
+            capacidad_ = nueva;
+        }
+        usados_ += Utf8AAnsiEn(texto, registro_.get() + usados_, doc_.sustituidos_);
+    }
     if (recogerPrimero_) {
         // Only its first characters are needed.
         primerHijo_.append(texto.substr(0, kPrimerHijoMaximo));
@@ -405,19 +380,17 @@ std::vector<Registro>* Documento::Lector::BloquePara(const char* seq) {
 }
 
 void Documento::Lector::TerminarValor() {
-    ansi_.clear();
-    doc_.sustituidos_ += AgregarUtf8AAnsi(valor_, ansi_);
-    if (ansi_.size() > 0xFFFFFFFFu) {
-        Detener("un valor es demasiado largo");
+    // Offsets within a record are 32 bits: four gigabytes in one record is no document.
+    const std::uint64_t largo = 8 + 4 * (std::uint64_t(fines_.size()) + 1) + usados_;
+    if (largo > 0xFFFFFFF0u) {
+        Detener("un registro es demasiado largo");
         return;
     }
-    EscribirVarint(registro_, static_cast<std::uint32_t>(ansi_.size()));
-    registro_.append(ansi_);
-    ++cuantos_;
+    fines_.push_back(static_cast<std::uint32_t>(usados_));
 }
 
 void Documento::Lector::TerminarRegistro() {
-    bloque_->push_back(Registro(doc_.Guardar(registro_, cuantos_, lineaRegistro_)));
+    bloque_->push_back(Registro(doc_.Guardar(fines_, std::string_view(registro_.get(), usados_), lineaRegistro_)));
 }
 
 void XMLCALL Documento::Lector::Inicio(void* u, const XML_Char* nombre, const XML_Char** atributos) {
@@ -450,17 +423,14 @@ void XMLCALL Documento::Lector::Inicio(void* u, const XML_Char* nombre, const XM
             }
         }
     } else if (nivel == 4 && l.bloque_) {
-        if (std::strcmp(nombre, "grupo_datos") == 0) {
+        if (EsNombre(nombre, "grupo_datos")) {
             l.enRegistro_ = true;
-            l.registro_.clear();
-            l.cuantos_ = 0;
+            l.usados_ = 0;
+            l.fines_.clear();
             l.lineaRegistro_ = static_cast<std::uint64_t>(XML_GetCurrentLineNumber(l.parser_));
         }
     } else if (nivel == 5 && l.enRegistro_) {
-        if (std::strcmp(nombre, "dato") == 0) {
-            l.recogerValor_ = true;
-            l.valor_.clear();
-        }
+        if (EsNombre(nombre, "dato")) l.recogerValor_ = true;
     }
     l.ultimoFueApertura_ = true;
 }
@@ -830,19 +800,12 @@ void Documento::Vaciar() {
     sustituidos_ = 0;
 }
 
-const unsigned char* Documento::Guardar(const std::string& registro, std::uint32_t cuantos, std::uint64_t linea) {
-    // The header: the value count, then the record's line, each a varint.
-    char cabecera[10];
-    std::size_t n = 0;
-    for (std::uint32_t v = cuantos;; v >>= 7) {
-        cabecera[n++] = static_cast<char>((v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
-        if (v < 0x80) break;
-    }
-    for (std::uint32_t v = static_cast<std::uint32_t>(std::min<std::uint64_t>(linea, 0xFFFFFFFFu));; v >>= 7) {
-        cabecera[n++] = static_cast<char>((v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
-        if (v < 0x80) break;
-    }
-    const std::size_t largo = n + registro.size();
+const unsigned char* Documento::Guardar(const std::vector<std::uint32_t>& fines, std::string_view bytes,
+                                        std::uint64_t linea) {
+    // The value count, the line, the end of each value, then the bytes;
+    // records start on a 4-byte boundary.
+    const std::size_t cabecera = 8 + 4 * fines.size();
+    const std::size_t largo = (cabecera + bytes.size() + 3) & ~std::size_t(3);
     if (largo > quedan_) {
         const std::size_t tam = std::max(largo, kTrozoArena);
         trozos_.push_back(std::make_unique_for_overwrite<unsigned char[]>(tam));
@@ -850,8 +813,11 @@ const unsigned char* Documento::Guardar(const std::string& registro, std::uint32
         quedan_ = tam;
     }
     unsigned char* p = libre_;
-    std::memcpy(p, cabecera, n);
-    if (!registro.empty()) std::memcpy(p + n, registro.data(), registro.size());
+    const std::uint32_t cabeza[2] = {static_cast<std::uint32_t>(fines.size()),
+                                     static_cast<std::uint32_t>(std::min<std::uint64_t>(linea, 0xFFFFFFFFu))};
+    std::memcpy(p, cabeza, 8);
+    if (!fines.empty()) std::memcpy(p + 8, fines.data(), 4 * fines.size());
+    if (!bytes.empty()) std::memcpy(p + cabecera, bytes.data(), bytes.size());
     libre_ += largo;
     quedan_ -= largo;
     return p;
@@ -891,19 +857,5 @@ const std::vector<Registro>& Documento::Bloque(std::string_view bloque) const {
 // ---- The reading rules ----
 
 const std::vector<Registro>& LeerBloque(const Documento& doc, std::string_view bloque) { return doc.Bloque(bloque); }
-
-int ContarDatos(const Registro& registro) { return registro.Cuantos(); }
-
-std::string LeerDato(const Registro& registro, int posicion) {
-    std::string_view v = registro.Valor(posicion);
-    std::size_t i = 0, n = v.size();
-    while (n > 0 && v[n - 1] == ' ') --n;
-    while (i < n && v[i] == ' ') ++i;
-    return std::string(v.substr(i, n - i));
-}
-
-std::string LeerDatoSinRecortar(const Registro& registro, int posicion) {
-    return std::string(registro.Valor(posicion));
-}
 
 }  // namespace exchange

@@ -8,6 +8,7 @@
 // text of the first child of /SERVICIO/BLOQUE_DATOS.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "exchange/ansi.h"
+#include "exchange/texto.h"
 
 namespace exchange {
 
@@ -49,22 +51,38 @@ struct Prologo {
 
 // One record of a block: a `grupo_datos` element whose values are its `dato`
 // children, numbered from 0. Cheap to copy; valid while its document lives
-// and is not loaded again.
+// and is not loaded again. Reading a value costs the same at any position.
 class Registro {
 public:
     Registro() = default;
     // The number of values.
-    int Cuantos() const;
+    int Cuantos() const { return datos_ ? static_cast<int>(Lee32(datos_)) : 0; }
     // Value `posicion` (from 0) as stored: Windows-1252, not stripped. Empty
     // when the record has no such position.
-    std::string_view Valor(int posicion) const;
+    std::string_view Valor(int posicion) const {
+        if (!datos_ || posicion < 0) return {};
+        const std::uint32_t n = Lee32(datos_);
+        const auto p = static_cast<std::uint32_t>(posicion);
+        if (p >= n) return {};
+        const unsigned char* fines = datos_ + 8;
+        const std::uint32_t desde = p ? Lee32(fines + 4 * (p - 1)) : 0;
+        return std::string_view(reinterpret_cast<const char*>(fines + 4 * std::size_t(n) + desde),
+                                Lee32(fines + 4 * p) - desde);
+    }
     // The line of the file where the record begins, from 1 (0 when unknown).
-    std::size_t Linea() const;
+    std::size_t Linea() const { return datos_ ? Lee32(datos_ + 4) : 0; }
 
 private:
     friend class Documento;
     explicit Registro(const unsigned char* datos) : datos_(datos) {}
-    const unsigned char* datos_ = nullptr;  // count, then (length, bytes) per value
+    static std::uint32_t Lee32(const unsigned char* p) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    // The value count, the line, the end of each value (from the start of
+    // the bytes), then the values' bytes; counts in the machine's order.
+    const unsigned char* datos_ = nullptr;
 };
 
 class Documento {
@@ -104,7 +122,8 @@ private:
 
     void Vaciar();
     ResultadoCarga Leer(const std::filesystem::path& archivo, const std::vector<std::string>* bloques);
-    const unsigned char* Guardar(const std::string& registro, std::uint32_t cuantos, std::uint64_t linea);
+    const unsigned char* Guardar(const std::vector<std::uint32_t>& fines, std::string_view bytes,
+                                 std::uint64_t linea);
 
     std::vector<std::pair<std::string, std::vector<Registro>>> bloques_;
     std::vector<std::unique_ptr<unsigned char[]>> trozos_;  // the arena
@@ -120,14 +139,24 @@ private:
 const std::vector<Registro>& LeerBloque(const Documento& doc, std::string_view bloque);
 
 // The number of `dato` children of a record.
-int ContarDatos(const Registro& registro);
+inline int ContarDatos(const Registro& registro) { return registro.Cuantos(); }
+
+// The text of value `posicion` (from 0) as LeerDato gives it, without a
+// copy: valid as long as the record.
+inline std::string_view DatoRecortado(const Registro& registro, int posicion) {
+    return QuitarEspaciosVista(registro.Valor(posicion));
+}
 
 // The text of value `posicion` (from 0), in Windows-1252 ('?' for a character
 // it lacks), stripped of spaces at both ends. A position the record lacks
 // reads as empty text.
-std::string LeerDato(const Registro& registro, int posicion);
+inline std::string LeerDato(const Registro& registro, int posicion) {
+    return std::string(DatoRecortado(registro, posicion));
+}
 
 // As LeerDato, without stripping.
-std::string LeerDatoSinRecortar(const Registro& registro, int posicion);
+inline std::string LeerDatoSinRecortar(const Registro& registro, int posicion) {
+    return std::string(registro.Valor(posicion));
+}
 
 }  // namespace exchange

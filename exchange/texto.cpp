@@ -40,12 +40,7 @@ std::string QuitarEspaciosIzq(std::string_view texto) {
     return std::string(texto.substr(i));
 }
 
-std::string QuitarEspacios(std::string_view texto) {
-    std::size_t i = 0, n = texto.size();
-    while (n > 0 && texto[n - 1] == ' ') --n;
-    while (i < n && texto[i] == ' ') ++i;
-    return std::string(texto.substr(i, n - i));
-}
+std::string QuitarEspacios(std::string_view texto) { return std::string(QuitarEspaciosVista(texto)); }
 
 std::string Izquierda(std::string_view texto, int n) {
     if (n <= 0) return {};

@@ -14,6 +14,12 @@ namespace exchange {
 std::string QuitarEspaciosDer(std::string_view texto);
 std::string QuitarEspaciosIzq(std::string_view texto);
 std::string QuitarEspacios(std::string_view texto);
+// QuitarEspacios as a view into `texto`.
+inline std::string_view QuitarEspaciosVista(std::string_view texto) {
+    while (!texto.empty() && texto.back() == ' ') texto.remove_suffix(1);
+    while (!texto.empty() && texto.front() == ' ') texto.remove_prefix(1);
+    return texto;
+}
 std::string Izquierda(std::string_view texto, int n);
 std::string Derecha(std::string_view texto, int n);
 std::string SoloMayusculas(std::string_view texto);

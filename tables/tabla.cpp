@@ -212,7 +212,10 @@ struct Tabla::Impl {
     enum class Modo { Navegar, Agregando, Editando } modo = Modo::Navegar;
     std::string edicion;  // copy of the row being edited
     const char* actual = nullptr;  // the current row's bytes while browsing, once looked up
-    char* cambio = nullptr;  // the row being appended (in place, at the end of `agregadas`) or edited
+    // The row being appended (in place, at the end of `agregadas`) or edited,
+    // and the fields' places for the inline writer.
+    Tabla::Escritura escritura;
+    std::vector<Tabla::CampoEscritura> camposEscritura;
 
     std::optional<std::uint32_t> vivas;  // live rows, counted on demand
 
@@ -228,6 +231,8 @@ struct Tabla::Impl {
     int campoFiltro = -1;
     std::string valorFiltro;
     std::string clave;  // scratch
+    // The last number written into a numeric field, as the field's bytes.
+    struct { int campo = -1; double valor = 0; std::string bytes; } ultimoReal;
 
     ~Impl() {
         if (f) std::fclose(f);
@@ -255,6 +260,12 @@ struct Tabla::Impl {
             throw ErrorTabla("El campo " + std::string(nombre) + " no existe en la tabla " + nombreAnsi + ".");
         }
         return it->second;
+    }
+    // Where a general writer puts field c of the row being changed; the
+    // field no longer counts as blank.
+    char* Destino(int c) {
+        if (c < 64) escritura.enBlanco &= ~(std::uint64_t(1) << c);
+        return escritura.fila + desde[c];
     }
     void ComprobarCampo(int i) const {
         if (i < 0 || i >= static_cast<int>(campos.size())) {
@@ -295,7 +306,7 @@ struct Tabla::Impl {
 
     // The current row's bytes: the edit buffer while appending or editing.
     const char* Actual() {
-        if (modo != Modo::Navegar) return cambio;
+        if (modo != Modo::Navegar) return escritura.fila;
         if (actual) return actual;
         if (fin || fila >= totalFilas) Error("no hay fila actual");
         actual = Fila(fila);
@@ -457,15 +468,15 @@ struct Tabla::Impl {
 
     void Grabar() {
         if (modo == Modo::Navegar) return;
-        char* const fila0 = cambio;
-        cambio = nullptr;
+        char* const fila0 = escritura.fila;
+        escritura.fila = nullptr;
         if (modo == Modo::Agregando) {
             std::uint32_t i = totalFilas;  // already in place at the end of `agregadas`
             ++totalFilas;
             if (vivas) ++*vivas;
             modo = Modo::Navegar;
             IrA(i);
-            IndexarNueva(i, Fila(i));
+            if (!localizadores.empty() || !filtros.empty()) IndexarNueva(i, Fila(i));
         } else {
             const char* viejo = Fila(fila);
             InvalidarCambios(viejo, fila0);
@@ -560,7 +571,7 @@ struct Tabla::Impl {
 // ---------------------------------------------------------------------------
 
 Tabla::Tabla() = default;
-Tabla::Tabla(Tabla&&) noexcept = default;
+Tabla::Tabla(Tabla&& o) noexcept : impl_(std::move(o.impl_)), escritura_(o.escritura_) { o.escritura_ = nullptr; }
 Tabla& Tabla::operator=(Tabla&& o) noexcept {
     if (this != &o) {
         try {
@@ -568,6 +579,8 @@ Tabla& Tabla::operator=(Tabla&& o) noexcept {
         } catch (...) {
         }
         impl_ = std::move(o.impl_);
+        escritura_ = o.escritura_;
+        o.escritura_ = nullptr;
     }
     return *this;
 }
@@ -688,6 +701,13 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
         for (char& ch : k) ch = core::MayusculaAZ(ch);
         m.porNombre.emplace(std::move(k), i);
     }
+    m.camposEscritura.reserve(m.campos.size());
+    for (std::size_t i = 0; i < m.campos.size(); ++i)
+        m.camposEscritura.push_back(
+            {static_cast<std::uint16_t>(m.desde[i]), static_cast<std::uint16_t>(m.anchos[i]), m.tipos[i]});
+    m.escritura.campos = m.camposEscritura.data();
+    m.escritura.cuantos = static_cast<unsigned>(m.campos.size());
+    t.escritura_ = &m.escritura;
     m.filasArchivo = m.totalFilas = cuenta;
     m.IrA(m.SiguienteViva(0));
     return t;
@@ -698,6 +718,7 @@ void Tabla::Crear(const std::filesystem::path& carpeta, const Esquema& esquema, 
 }
 
 void Tabla::Cerrar() {
+    escritura_ = nullptr;
     if (!impl_) return;
     Impl& m = *impl_;
     std::unique_ptr<Impl> cerrar = std::move(impl_);  // closed even when a write fails
@@ -776,8 +797,8 @@ std::size_t Tabla::ContarFilas() const {
 
 void Tabla::Agregar() {
     TMV_ABIERTA();
-    m.ComprobarEscritura();
-    m.Grabar();
+    if (m.soloLectura || m.tieneIndiceProduccion) m.ComprobarEscritura();
+    if (m.modo != Impl::Modo::Navegar) m.Grabar();
     if (m.totalFilas == std::numeric_limits<std::uint32_t>::max()) m.Error("demasiadas filas");
     if (m.agregadas.size() + m.largoRegistro > kVentana) m.VaciarAgregadas();
     if (m.agregadas.capacity() < m.agregadas.size() + m.largoRegistro) {
@@ -787,7 +808,8 @@ void Tabla::Agregar() {
     }
     m.agregadas.append(m.largoRegistro, ' ');
     m.actual = nullptr;
-    m.cambio = m.agregadas.data() + m.agregadas.size() - m.largoRegistro;
+    m.escritura.fila = m.agregadas.data() + m.agregadas.size() - m.largoRegistro;
+    m.escritura.enBlanco = ~std::uint64_t(0);
     m.modo = Impl::Modo::Agregando;
 }
 
@@ -798,7 +820,8 @@ void Tabla::Editar() {
     if (m.fin || m.fila >= m.totalFilas) m.Error("no hay fila actual que editar");
     const char* r = m.Fila(m.fila);
     m.edicion.assign(r, m.largoRegistro);
-    m.cambio = m.edicion.data();
+    m.escritura.fila = m.edicion.data();
+    m.escritura.enBlanco = 0;
     m.modo = Impl::Modo::Editando;
 }
 
@@ -893,18 +916,12 @@ bool Tabla::LeerLogico(int campo) const {
 // ---- writing ----
 
 
-void Tabla::EscribirTexto(int campo, std::string_view valor) {
-    // Fast path: a character field of the row being appended or edited.
-    if (impl_ && impl_->cambio && static_cast<unsigned>(campo) < impl_->tipos.size() &&
-        impl_->tipos[campo] == 'C') {
-        PonerTextoCampo(impl_->cambio + impl_->desde[campo], impl_->anchos[campo], valor);
-        return;
-    }
+void Tabla::EscribirTextoGeneral(int campo, std::string_view valor) {
     TMV_ABIERTA();
     if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
     if (m.modo == Impl::Modo::Navegar) m.Error("escritura sin Agregar ni Editar");
     const Campo& c = m.campos[campo];
-    char* d = m.cambio + m.desde[campo];
+    char* d = m.Destino(campo);
     switch (c.tipo) {
         case 'N': case 'F': {
             std::string_view v = QuitarAmbos(valor);
@@ -956,7 +973,7 @@ void Tabla::EscribirEntero(int campo, std::int64_t valor) {
     if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
     if (m.modo == Impl::Modo::Navegar) m.Error("escritura sin Agregar ni Editar");
     const Campo& c = m.campos[campo];
-    char* d = m.cambio + m.desde[campo];
+    char* d = m.Destino(campo);
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, valor);
     std::string_view texto(buf, r.ptr - buf);
@@ -989,7 +1006,13 @@ void Tabla::EscribirReal(int campo, double valor) {
     if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
     if (m.modo == Impl::Modo::Navegar) m.Error("escritura sin Agregar ni Editar");
     const Campo& c = m.campos[campo];
-    char* d = m.cambio + m.desde[campo];
+    char* d = m.Destino(campo);
+    // A column often holds one number on every row: its field is formatted once.
+    auto& ultimo = m.ultimoReal;
+    if (ultimo.campo == campo && ultimo.valor == valor) {
+        std::memcpy(d, ultimo.bytes.data(), ultimo.bytes.size());
+        return;
+    }
     if (!std::isfinite(valor)) {
         throw ErrorTabla("Valor no finito para el campo " + c.nombre + " de la tabla " + m.nombreAnsi + ".");
     }
@@ -1020,6 +1043,9 @@ void Tabla::EscribirReal(int campo, double valor) {
     switch (c.tipo) {
         case 'N': case 'F':
             PonerNumeroAlineado(m.nombreAnsi, c, d, texto);
+            ultimo.campo = campo;
+            ultimo.valor = valor;
+            ultimo.bytes.assign(d, static_cast<std::size_t>(c.ancho));
             return;
         case 'I':
             EscribirEntero(campo, static_cast<std::int64_t>(std::llround(valor)));
@@ -1037,7 +1063,7 @@ void Tabla::EscribirLogico(int campo, bool valor) {
     if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
     if (m.modo == Impl::Modo::Navegar) m.Error("escritura sin Agregar ni Editar");
     const Campo& c = m.campos[campo];
-    char* d = m.cambio + m.desde[campo];
+    char* d = m.Destino(campo);
     if (EsNumerico(c.tipo) || c.tipo == 'I') {
         EscribirEntero(campo, valor ? 1 : 0);
         return;

@@ -8,6 +8,7 @@
 // C N F L D I M (memo contents ignored); deleted rows are invisible.
 // Text is Windows-1252 throughout.
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -123,7 +124,23 @@ public:
     void EscribirReal(std::string_view campo, double valor);
     void EscribirLogico(std::string_view campo, bool valor);
     // The same by field position (for inner loops).
-    void EscribirTexto(int campo, std::string_view valor);
+    void EscribirTexto(int campo, std::string_view valor) {
+        // Inline for a character field of the row being appended or edited.
+        if (Escritura* e = escritura_; e && e->fila && static_cast<unsigned>(campo) < e->cuantos) {
+            const CampoEscritura c = e->campos[campo];
+            if (c.tipo == 'C') {
+                char* d = e->fila + c.desde;
+                const std::size_t n = valor.size() < c.ancho ? valor.size() : c.ancho;
+                if (n) std::memcpy(d, valor.data(), n);
+                // A field of a new row is still blank until its first write.
+                const std::uint64_t bit = campo < 64 ? std::uint64_t(1) << campo : 0;
+                if (!(e->enBlanco & bit)) std::memset(d + n, ' ', c.ancho - n);
+                e->enBlanco &= ~bit;
+                return;
+            }
+        }
+        EscribirTextoGeneral(campo, valor);
+    }
     void EscribirEntero(int campo, std::int64_t valor);
     void EscribirReal(int campo, double valor);
     void EscribirLogico(int campo, bool valor);
@@ -140,9 +157,26 @@ public:
     void Filtrar(std::string_view campo, std::string_view valor);
     void QuitarFiltro();
 
+    // Where the inline writer finds a field: its offset in the row, width and type.
+    struct CampoEscritura {
+        std::uint16_t desde;
+        std::uint16_t ancho;
+        char tipo;
+    };
+    // The row being appended or edited, as the inline writer sees it; part
+    // of the table's state.
+    struct Escritura {
+        char* fila = nullptr;              // null unless appending or editing
+        std::uint64_t enBlanco = 0;        // fields (below 64) of a new row not written yet
+        const CampoEscritura* campos = nullptr;
+        unsigned cuantos = 0;
+    };
+
 private:
     struct Impl;
+    void EscribirTextoGeneral(int campo, std::string_view valor);
     std::unique_ptr<Impl> impl_;
+    Escritura* escritura_ = nullptr;  // inside *impl_; null when closed
 };
 
 }  // namespace tablas

@@ -9,9 +9,10 @@
 // while its shortened form is taken ("TECNOLOGIA1" and "TECNOLOGIA2" are both
 // free, but the first is stored as "TECNOLOGA1"): UnicoAcortado passes over
 // such candidates so that no two rows ever share a code.
+#include <charconv>
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 
 #include "exchange/texto.h"
 
@@ -23,26 +24,24 @@ public:
 
     // The base when the set lacks it, else the first of base+"1", base+"2", ...
     // that the set lacks. Neither shortens nor adds.
-    std::string Unico(const std::string& base) {
-        if (!conjunto_.Contiene(base)) return base;
-        int& k = siguiente_[base];
-        if (k < 1) k = 1;
-        std::string candidato = base + std::to_string(k);
-        while (conjunto_.Contiene(candidato)) candidato = base + std::to_string(++k);
-        return candidato;
+    std::string Unico(std::string_view base) {
+        if (!conjunto_.Contiene(base)) return std::string(base);
+        int& k = siguiente_.Emplazar(base, 1);
+        while (conjunto_.Contiene(Candidato(base, k))) ++k;
+        return candidato_;
     }
 
     // The final code of a step that shortens: CodigoUnico's candidate cut by
     // AcortarCodigo, skipping the candidates whose shortened form is already
     // given. Equals AcortarCodigo(Unico(base)) whenever that is still free.
     // Neither adds.
-    std::string UnicoAcortado(const std::string& base) {
+    std::string UnicoAcortado(std::string_view base) {
         if (!conjunto_.Contiene(base)) {
+            if (base.size() <= 10) return std::string(base);
             std::string corto = exchange::AcortarCodigo(base);
-            if (corto == base || !conjunto_.Contiene(corto)) return corto;
+            if (!conjunto_.Contiene(corto)) return corto;
         }
-        int& k = siguienteAcortado_[base];
-        if (k < 1) k = 1;
+        int& k = siguienteAcortado_.Emplazar(base, 1);
         // From k = 10 on, with a base of eight characters or more, a candidate
         // longer than ten characters is cut to the base's first eight and the
         // last two digits of k, and none of those candidates is given when it
@@ -68,10 +67,11 @@ public:
                 cortado += static_cast<char>('0' + dd % 10);
                 return cortado;
             }
-            const std::string candidato = base + std::to_string(k);
+            const std::string& candidato = Candidato(base, k);
             if (conjunto_.Contiene(candidato)) continue;
+            if (candidato.size() <= 10) return candidato;
             std::string corto = exchange::AcortarCodigo(candidato);
-            if (corto == candidato || !conjunto_.Contiene(corto)) return corto;
+            if (!conjunto_.Contiene(corto)) return corto;
         }
         // Every shortened form is given (a ten-character base has only about
         // a hundred of them): the plain rule's code, repeated as it would be.
@@ -82,9 +82,19 @@ public:
     static constexpr int kUltimoSufijo = 10000;
 
 private:
+    // base followed by k in decimal, in a buffer reused from call to call.
+    const std::string& Candidato(std::string_view base, int k) {
+        char digitos[16];
+        const auto fin = std::to_chars(digitos, digitos + sizeof digitos, k).ptr;
+        candidato_.assign(base);
+        candidato_.append(digitos, fin);
+        return candidato_;
+    }
+
     exchange::ConjuntoCodigos& conjunto_;
-    std::unordered_map<std::string, int> siguiente_;
-    std::unordered_map<std::string, int> siguienteAcortado_;
+    exchange::MapaTextos<int> siguiente_;          // base -> first suffix not yet tried
+    exchange::MapaTextos<int> siguienteAcortado_;
+    std::string candidato_;
 };
 
 }  // namespace to_tables

@@ -18,6 +18,7 @@ namespace to_tables {
 
 using namespace exchange;
 using detalle::Almacenado;
+using detalle::AlmacenadoVista;
 using detalle::Ancho;
 using detalle::Pos;
 
@@ -31,7 +32,7 @@ void TransformarCursosUnidades(Contexto& ctx) {
     // Course pass. CURSOST by CLAVE: the first row's NIVEL, CURSO and ESTUD,
     // as the table stores them.
     struct Curso { std::string nivel, curso, estudio; };
-    std::unordered_map<std::string, Curso> cursos;
+    MapaTextos<Curso> cursos;
     const int anchoClave = Ancho(esqCursos, "CLAVE"), anchoNivel = Ancho(esqCursos, "NIVEL"),
               anchoCurso = Ancho(esqCursos, "CURSO"), anchoEstud = Ancho(esqCursos, "ESTUD");
     {
@@ -64,9 +65,9 @@ void TransformarCursosUnidades(Contexto& ctx) {
             tc.EscribirTexto(cCurso, letra);
             tc.EscribirTexto(cEstud, estudio);
             tc.Grabar();
-            cursos.emplace(Almacenado(clave, anchoClave),
-                           Curso{Almacenado(nivel, anchoNivel), Almacenado(letra, anchoCurso),
-                                 Almacenado(estudio, anchoEstud)});
+            cursos.Emplazar(AlmacenadoVista(clave, anchoClave),
+                            Curso{Almacenado(nivel, anchoNivel), Almacenado(letra, anchoCurso),
+                                  Almacenado(estudio, anchoEstud)});
         }
         tc.Cerrar();
     }
@@ -80,37 +81,49 @@ void TransformarCursosUnidades(Contexto& ctx) {
     const int anchoGClave = Ancho(esqGrupos, "CLAVE"), anchoGCurso = Ancho(esqGrupos, "CLAVECURSO"),
               anchoDescrip = Ancho(esqGrupos, "DESCRIP");
     std::int64_t registro = 0;
+    std::string codigo, descripcion;  // scratch
     for (const auto& r : LeerBloque(ctx.documento, "UNIDADES")) {
         ++registro;
         if (detalle::Omitido(ctx, r, "UNIDADES", registro)) continue;
-        const std::string clave = LeerDato(r, 0);
-        const std::string nombre = LeerDato(r, 1);
-        const std::string claveCurso = LeerDato(r, 2);
-        Curso curso;
-        if (auto it = cursos.find(claveCurso); it != cursos.end()) curso = it->second;
-        const std::string letra = Derecha(nombre, 1);
+        const std::string_view clave = DatoRecortado(r, 0);
+        const std::string_view nombre = DatoRecortado(r, 1);
+        const std::string_view claveCurso = DatoRecortado(r, 2);
+        static const Curso kSinCurso;
+        const Curso* hallado = cursos.Buscar(claveCurso);
+        const Curso& curso = hallado ? *hallado : kSinCurso;
+        const std::string_view letra = nombre.substr(nombre.empty() ? 0 : nombre.size() - 1);  // Derecha(nombre, 1)
 
         // Up to ten characters of the name other than spaces; ten of them
         // end with the name's last character.
-        std::string codigo;
+        codigo.clear();
         for (char ch : nombre) {
             if (codigo.size() == 10) break;
             if (ch != ' ') codigo.push_back(ch);
         }
         if (codigo.size() == 10) codigo[9] = nombre.back();
-        const std::string base = codigo;
-        codigo = unicos.UnicoAcortado(codigo);
-        codigos.Agregar(codigo);
-        detalle::AvisarCodigo(ctx, "UNIDADES", registro, "GRUPOST.ABREV", base, codigo);
+        const std::string unico = unicos.UnicoAcortado(codigo);
+        codigos.Agregar(unico);
+        detalle::AvisarCodigo(ctx, "UNIDADES", registro, "GRUPOST.ABREV", codigo, unico);
 
-        const std::string descripcion =
-            !curso.estudio.empty() ? "(" + nombre + ") " + curso.estudio
-                                   : " " + curso.nivel + " " + curso.curso + " " + letra;
+        descripcion.clear();
+        if (!curso.estudio.empty()) {
+            descripcion += '(';
+            descripcion += nombre;
+            descripcion += ") ";
+            descripcion += curso.estudio;
+        } else {
+            descripcion += ' ';
+            descripcion += curso.nivel;
+            descripcion += ' ';
+            descripcion += curso.curso;
+            descripcion += ' ';
+            descripcion += letra;
+        }
         detalle::AvisarCorte(ctx, "UNIDADES", registro, "GRUPOST.CLAVE", clave, anchoGClave);
         detalle::AvisarCorte(ctx, "UNIDADES", registro, "GRUPOST.CLAVECURSO", claveCurso, anchoGCurso);
         detalle::AvisarCorte(ctx, "UNIDADES", registro, "GRUPOST.DESCRIP", descripcion, anchoDescrip);
         tg.Agregar();  // TURNO stays empty
-        tg.EscribirTexto(gAbrev, codigo);
+        tg.EscribirTexto(gAbrev, unico);
         tg.EscribirTexto(gNivel, curso.nivel);
         tg.EscribirTexto(gCurso, curso.curso);
         tg.EscribirTexto(gGrupo, letra);
@@ -130,26 +143,35 @@ void TransformarAsignaciones(Contexto& ctx) {
               aSesiones = Pos(asigt, "SESIONES"), aClave = Pos(asigt, "CLAVE"),
               aClaveCurso = Pos(asigt, "CLAVECURSO"), aTarea = Pos(asigt, "CTAREA");
 
-    // ASIGNOMT by its name in capitals A-Z and trimmed: the first row's COD.
-    MapaTextos<std::string> codigoPorNombre;
-    {
-        tablas::Tabla t = detalle::AbrirCreada(ctx, tablas::esquemas::ASIGNOMT());
-        const int cNombre = t.IndiceCampo("NOMBRE"), cCod = t.IndiceCampo("COD");
-        for (t.Primero(); !t.FinDeTabla(); t.Siguiente())
-            codigoPorNombre.Emplazar(QuitarEspacios(MayusculasAZ(t.LeerTexto(cNombre))), t.LeerTexto(cCod));
-        t.Cerrar();
-    }
     // GRUPOST by CLAVECURSO: every row, in stored order.
     struct Grupo { std::string abrev, nivel, curso, grupo; };
-    std::unordered_map<std::string, std::vector<Grupo>> gruposPorCurso;
+    MapaTextos<std::vector<Grupo>> gruposPorCurso;
     {
         tablas::Tabla t = detalle::AbrirCreada(ctx, tablas::esquemas::GRUPOST());
         const int cClave = t.IndiceCampo("CLAVECURSO"), cAbrev = t.IndiceCampo("ABREV"),
                   cNivel = t.IndiceCampo("NIVEL"), cCurso = t.IndiceCampo("CURSO"),
                   cGrupo = t.IndiceCampo("GRUPO");
         for (t.Primero(); !t.FinDeTabla(); t.Siguiente())
-            gruposPorCurso[t.LeerTexto(cClave)].push_back(
-                Grupo{t.LeerTexto(cAbrev), t.LeerTexto(cNivel), t.LeerTexto(cCurso), t.LeerTexto(cGrupo)});
+            gruposPorCurso.Emplazar(t.LeerTexto(cClave))
+                .push_back(Grupo{t.LeerTexto(cAbrev), t.LeerTexto(cNivel), t.LeerTexto(cCurso), t.LeerTexto(cGrupo)});
+        t.Cerrar();
+    }
+    // Without groups no subject gives a row.
+    if (gruposPorCurso.Tamano() == 0) {
+        asigt.Cerrar();
+        return;
+    }
+    // ASIGNOMT by its name in capitals A-Z and trimmed: the first row's COD.
+    MapaTextos<std::string> codigoPorNombre;
+    {
+        tablas::Tabla t = detalle::AbrirCreada(ctx, tablas::esquemas::ASIGNOMT());
+        const int cNombre = t.IndiceCampo("NOMBRE"), cCod = t.IndiceCampo("COD");
+        std::string clave;
+        for (t.Primero(); !t.FinDeTabla(); t.Siguiente()) {
+            clave = t.LeerTexto(cNombre);
+            for (char& ch : clave) ch = core::MayusculaAZ(ch);
+            codigoPorNombre.Emplazar(QuitarEspaciosVista(clave), t.LeerTexto(cCod));
+        }
         t.Cerrar();
     }
 
@@ -161,6 +183,7 @@ void TransformarAsignaciones(Contexto& ctx) {
 
     // The code found for each name as the document writes it.
     MapaTextos<const std::string*> codigoDeNombre;
+    std::string clave;  // scratch
     const auto& esqAsig = tablas::esquemas::ASIGT();
     const int anchoClave = Ancho(esqAsig, "CLAVE"), anchoCurso = Ancho(esqAsig, "CLAVECURSO");
     std::int64_t registro = 0;
@@ -168,19 +191,22 @@ void TransformarAsignaciones(Contexto& ctx) {
         ++registro;
         if (detalle::MenosDeDosDatos(r)) continue;   // noted by the subjects step
         // A course without groups gives no rows: its subjects' names need no lookup.
-        const std::string claveCurso = LeerDato(r, 0);
-        auto itGrupos = gruposPorCurso.find(claveCurso);
-        if (itGrupos == gruposPorCurso.end()) continue;
-        const std::string nombre = LeerDato(r, 2);
+        const std::string_view claveCurso = DatoRecortado(r, 0);
+        const std::vector<Grupo>* grupos = gruposPorCurso.Buscar(claveCurso);
+        if (!grupos) continue;
+        const std::string_view nombre = DatoRecortado(r, 2);
         const std::string** conocido = codigoDeNombre.Buscar(nombre);
-        if (!conocido)
-            conocido = &codigoDeNombre.Emplazar(nombre, codigoPorNombre.Buscar(QuitarEspacios(MayusculasAZ(Izquierda(nombre, 80)))));
+        if (!conocido) {
+            clave.assign(nombre.substr(0, 80));
+            for (char& ch : clave) ch = core::MayusculaAZ(ch);
+            conocido = &codigoDeNombre.Emplazar(nombre, codigoPorNombre.Buscar(QuitarEspaciosVista(clave)));
+        }
         const std::string* cod = *conocido;
         if (!cod || cod->empty()) continue;
-        const std::string claveMateria = LeerDato(r, 1);
+        const std::string_view claveMateria = DatoRecortado(r, 1);
         detalle::AvisarCorte(ctx, "MATERIAS", registro, "ASIGT.CLAVE", claveMateria, anchoClave);
         detalle::AvisarCorte(ctx, "MATERIAS", registro, "ASIGT.CLAVECURSO", claveCurso, anchoCurso);
-        for (const Grupo& g : itGrupos->second) {
+        for (const Grupo& g : *grupos) {
             asigt.Agregar();  // CPROF, CAULA, TURNO and NCONEX stay empty
             asigt.EscribirTexto(aCasig, *cod);
             asigt.EscribirTexto(aCgrup, g.abrev);

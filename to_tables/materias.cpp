@@ -11,6 +11,7 @@ namespace to_tables {
 
 using namespace exchange;
 using detalle::Almacenado;
+using detalle::AlmacenadoVista;
 using detalle::Ancho;
 using core::ClaveDoble;
 using detalle::Pos;
@@ -20,13 +21,14 @@ namespace {
 // The subject code before it is made unique: a first character that is not a
 // capital, then the capitals; a single character grows into the initials of
 // the words or the first six characters of the name.
-std::string CodigoMateria(const std::string& nombre) {
+std::string CodigoMateria(std::string_view nombre) {
     std::string c;
     if (!nombre.empty() && !(nombre[0] >= 'A' && nombre[0] <= 'Z')) c.push_back(nombre[0]);
-    c += SoloMayusculas(nombre);
+    for (char ch : nombre)
+        if (ch >= 'A' && ch <= 'Z') c += ch;  // SoloMayusculas
     if (c.size() == 1) {
-        if (nombre.find(' ') != std::string::npos)
-            c = nombre.substr(0, 1) + LetrasTrasEspacio(nombre);
+        if (nombre.find(' ') != std::string_view::npos)
+            c = std::string(nombre.substr(0, 1)) + LetrasTrasEspacio(nombre);
         else
             c = Izquierda(nombre, 6);
     }
@@ -63,8 +65,8 @@ void TransformarMaterias(Contexto& ctx) {
 
     std::int64_t numero = 0;   // the record of MATERIAS being read, from 1
     std::string claveOferta;  // scratch
-    auto escribirOferta = [&](const Fila& fila, const std::string& nombre, const std::string& clave,
-                              const std::string& curso) {
+    auto escribirOferta = [&](const Fila& fila, std::string_view nombre, std::string_view clave,
+                              std::string_view curso) {
         detalle::AvisarCorte(ctx, "MATERIAS", numero, "ASIGNOMT.NOMBRE", nombre, anchoNombre);
         detalle::AvisarCorte(ctx, "MATERIAS", numero, "ASIGNOMT2.MATERIA", clave, anchoMateria);
         detalle::AvisarCorte(ctx, "MATERIAS", numero, "ASIGNOMT2.OFERTAMATRI", curso, anchoOferta);
@@ -79,8 +81,8 @@ void TransformarMaterias(Contexto& ctx) {
     };
     // One more offer of a known subject, unless ASIGNOMT2 already has a row
     // with these keys (as its fields store them).
-    auto ofertaConocida = [&](const Fila& fila, const std::string& nombre, const std::string& clave,
-                              const std::string& curso) {
+    auto ofertaConocida = [&](const Fila& fila, std::string_view nombre, std::string_view clave,
+                              std::string_view curso) {
         if (static_cast<int>(clave.size()) <= anchoMateria && static_cast<int>(curso.size()) <= anchoOferta) {
             if (!ofertas.Agregar(ClaveDoble(claveOferta, clave, curso))) return;
         } else {
@@ -91,12 +93,13 @@ void TransformarMaterias(Contexto& ctx) {
     };
 
     const auto& registros = LeerBloque(ctx.documento, "MATERIAS");
+    std::string nombreMay, largoNombre, claveMateria;  // scratch
     for (const auto& r : registros) {
         ++numero;
         if (detalle::Omitido(ctx, r, "MATERIAS", numero)) continue;
-        const std::string nombre = LeerDato(r, 2);
-        const std::string clave = LeerDato(r, 1);
-        const std::string curso = LeerDato(r, 0);
+        const std::string_view nombre = DatoRecortado(r, 2);
+        const std::string_view clave = DatoRecortado(r, 1);
+        const std::string_view curso = DatoRecortado(r, 0);
 
         if (const Fila* f = resueltas.Buscar(nombre)) {
             ofertaConocida(*f, nombre, clave, curso);
@@ -105,9 +108,11 @@ void TransformarMaterias(Contexto& ctx) {
 
         std::string c = CodigoMateria(nombre);
         const std::string codLargo = c.size() < 5 ? Izquierda(nombre, 10) : c;
-        c = Izquierda(c, 10);
-        const std::string nombreMay = MayusculasAZ(nombre);
-        const std::string largoNombre = codLargo + nombre;
+        if (c.size() > 10) c.resize(10);
+        nombreMay.assign(nombre);
+        for (char& ch : nombreMay) ch = core::MayusculaAZ(ch);
+        largoNombre.assign(codLargo);
+        largoNombre.append(nombre);
 
         // Each set gets its key in any case (a known subject's keys are all
         // there already): one probe per set tells whether it was there.
@@ -116,7 +121,8 @@ void TransformarMaterias(Contexto& ctx) {
         const bool parNuevo = e.ListaCodLargoNombre.Agregar(largoNombre);
         if (!nombreNuevo && !largoNuevo && !parNuevo) {
             // A known subject: one more offer of the row stored for it.
-            const Fila* f = materias.Buscar(ClaveDoble(Almacenado(codLargo, anchoLargo), Almacenado(nombre, anchoNombre)));
+            const Fila* f = materias.Buscar(
+                ClaveDoble(claveMateria, AlmacenadoVista(codLargo, anchoLargo), AlmacenadoVista(nombre, anchoNombre)));
             if (!f) {
                 continue;
             }
@@ -137,9 +143,11 @@ void TransformarMaterias(Contexto& ctx) {
         asig.EscribirLogico(a1EsTarea, false);
         asig.Grabar();
         const Fila fila{Almacenado(cod, anchoCod), Almacenado(codLargo, anchoLargo)};
-        materias.Emplazar(ClaveDoble(Almacenado(codLargo, anchoLargo), Almacenado(nombre, anchoNombre)), fila);
+        materias.Emplazar(
+            ClaveDoble(claveMateria, AlmacenadoVista(codLargo, anchoLargo), AlmacenadoVista(nombre, anchoNombre)),
+            fila);
         escribirOferta(fila, nombre, clave, curso);
-        ofertas.Agregar(ClaveDoble(claveOferta, Almacenado(clave, anchoMateria), Almacenado(curso, anchoOferta)));
+        ofertas.Agregar(ClaveDoble(claveOferta, AlmacenadoVista(clave, anchoMateria), AlmacenadoVista(curso, anchoOferta)));
     }
     asig.Cerrar();
     asig2.Cerrar();

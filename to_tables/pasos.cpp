@@ -41,20 +41,9 @@ int Ancho(const tablas::Esquema& esquema, std::string_view campo) {
     throw tablas::ErrorTabla("La tabla " + esquema.nombre + " no tiene el campo " + std::string(campo));
 }
 
-std::string Almacenado(std::string_view valor, int ancho) {
-    // Cut and trimmed as a view: one copy, the result's.
-    if (ancho <= 0) return {};
-    valor = valor.substr(0, static_cast<std::size_t>(ancho));
-    while (!valor.empty() && valor.back() == ' ') valor.remove_suffix(1);
-    return std::string(valor);
-}
+std::string Almacenado(std::string_view valor, int ancho) { return std::string(AlmacenadoVista(valor, ancho)); }
 
-bool MenosDeDosDatos(const exchange::Registro& registro) {
-    return exchange::ContarDatos(registro) < 2;
-}
-
-bool Omitido(Contexto& ctx, const exchange::Registro& registro, const char* bloque, std::int64_t numero) {
-    if (!MenosDeDosDatos(registro)) return false;
+bool OmitidoAviso(Contexto& ctx, const exchange::Registro& registro, const char* bloque, std::int64_t numero) {
     if (ctx.informe.Completo(core::TipoAviso::RegistroOmitido)) {
         ctx.informe.Sumar(core::TipoAviso::RegistroOmitido);
         return true;
@@ -66,24 +55,22 @@ bool Omitido(Contexto& ctx, const exchange::Registro& registro, const char* bloq
     return true;
 }
 
-void AvisarCorte(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
-                 const std::string& valor, int ancho) {
-    if (valor.size() <= static_cast<std::size_t>(ancho)) return;
+void AvisarCorteLargo(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
+                      std::string_view valor, int ancho) {
     if (ctx.informe.Completo(core::TipoAviso::TextoCortado)) {
         ctx.informe.Sumar(core::TipoAviso::TextoCortado);
         return;
     }
-    ctx.informe.Avisar(core::TipoAviso::TextoCortado, bloque, registro, campo, valor,
+    ctx.informe.Avisar(core::TipoAviso::TextoCortado, bloque, registro, campo, std::string(valor),
                        "se guarda '" + Almacenado(valor, ancho) + "' (" + std::to_string(ancho) + " caracteres)");
 }
 
-void AvisarCodigo(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
-                  const std::string& base, const std::string& codigo) {
-    if (codigo == base) return;
+void AvisarCodigoCambiado(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
+                          std::string_view base, std::string_view codigo) {
     // Past the listing limit only counted: no texts built for each of a million codes.
     if (ctx.informe.Completo(core::TipoAviso::CodigoCambiado)) return ctx.informe.Sumar(core::TipoAviso::CodigoCambiado);
-    ctx.informe.Avisar(core::TipoAviso::CodigoCambiado, bloque, registro, campo, base,
-                       "ya estaba dado: se usa '" + codigo + "'");
+    ctx.informe.Avisar(core::TipoAviso::CodigoCambiado, bloque, registro, campo, std::string(base),
+                       "ya estaba dado: se usa '" + std::string(codigo) + "'");
 }
 
 }  // namespace detalle

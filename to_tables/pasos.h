@@ -67,19 +67,37 @@ int Ancho(const tablas::Esquema& esquema, std::string_view campo);
 // The value a character field of width `ancho` gives back once `valor` is
 // stored in it: cut to the width, trailing blanks removed.
 std::string Almacenado(std::string_view valor, int ancho);
+// The same as a view into `valor`.
+inline std::string_view AlmacenadoVista(std::string_view valor, int ancho) {
+    if (ancho <= 0) return {};
+    valor = valor.substr(0, static_cast<std::size_t>(ancho));
+    while (!valor.empty() && valor.back() == ' ') valor.remove_suffix(1);
+    return valor;
+}
 // True when a record has fewer than 2 values (such records are skipped);
 // stops looking at the second value.
-bool MenosDeDosDatos(const exchange::Registro& registro);
+inline bool MenosDeDosDatos(const exchange::Registro& registro) { return exchange::ContarDatos(registro) < 2; }
 // MenosDeDosDatos, noting the skipped record in the run's report.
-bool Omitido(Contexto& ctx, const exchange::Registro& registro, const char* bloque, std::int64_t numero);
+bool OmitidoAviso(Contexto& ctx, const exchange::Registro& registro, const char* bloque, std::int64_t numero);
+inline bool Omitido(Contexto& ctx, const exchange::Registro& registro, const char* bloque, std::int64_t numero) {
+    return MenosDeDosDatos(registro) && OmitidoAviso(ctx, registro, bloque, numero);
+}
 // The run's report: a value stored cut to its field's width (`campo` names
 // the table and field, "PROFT.NOMBRE"); nothing when it fits.
-void AvisarCorte(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
-                 const std::string& valor, int ancho);
+void AvisarCorteLargo(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
+                      std::string_view valor, int ancho);
+inline void AvisarCorte(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
+                        std::string_view valor, int ancho) {
+    if (valor.size() > static_cast<std::size_t>(ancho)) AvisarCorteLargo(ctx, bloque, registro, campo, valor, ancho);
+}
 // The run's report: a code that repeated and was made unique (nothing when
 // `codigo` is `base`).
-void AvisarCodigo(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
-                  const std::string& base, const std::string& codigo);
+void AvisarCodigoCambiado(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
+                          std::string_view base, std::string_view codigo);
+inline void AvisarCodigo(Contexto& ctx, const char* bloque, std::int64_t registro, const char* campo,
+                         std::string_view base, std::string_view codigo) {
+    if (codigo != base) AvisarCodigoCambiado(ctx, bloque, registro, campo, base, codigo);
+}
 
 }  // namespace detalle
 

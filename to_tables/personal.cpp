@@ -18,7 +18,7 @@ void TransformarEmpleados(Contexto& ctx) {
     // Teacher codes given in this step; 'abg' is taken when 'ABG' is.
     ConjuntoCodigos codigos(Comparacion::IgnorarCase);
     CodigosUnicos unicos(codigos);
-    std::string nombre, codigo;
+    std::string nombre, iniciales, codigo;
     const auto& esq = tablas::esquemas::PROFT();
     const int anchoNombre = detalle::Ancho(esq, "NOMBRE"), anchoEmpleado = detalle::Ancho(esq, "X_EMPLEADO"),
               anchoTomaPos = detalle::Ancho(esq, "F_TOMAPOS");
@@ -26,22 +26,21 @@ void TransformarEmpleados(Contexto& ctx) {
     for (const auto& r : LeerBloque(ctx.documento, "EMPLEADOS")) {
         ++numero;
         if (detalle::Omitido(ctx, r, "EMPLEADOS", numero)) continue;
-        const std::string empleado = LeerDato(r, 0);
-        const std::string tomaPos = LeerDato(r, 1);
+        const std::string_view empleado = DatoRecortado(r, 0);
+        const std::string_view tomaPos = DatoRecortado(r, 1);
         // The initials come from the name parts as the document gives them (a
         // part that begins with a space contributes that space); the name
         // uses the parts trimmed.
         nombre.clear();
-        codigo.clear();
+        iniciales.clear();
         for (int pos = 3; pos <= 5; ++pos) {
-            const std::string parte = LeerDatoSinRecortar(r, pos);
-            if (!parte.empty()) codigo.push_back(parte[0]);
-            nombre += QuitarEspacios(parte);
+            const std::string_view parte = r.Valor(pos);
+            if (!parte.empty()) iniciales.push_back(parte[0]);
+            nombre += DatoRecortado(r, pos);
             if (pos == 3) nombre += " ";
             if (pos == 4) nombre += ", ";
         }
-        const std::string iniciales = codigo;
-        codigo = unicos.UnicoAcortado(codigo);
+        codigo = unicos.UnicoAcortado(iniciales);
         codigos.Agregar(codigo);
         detalle::AvisarCodigo(ctx, "EMPLEADOS", numero, "PROFT.ABREV", iniciales, codigo);
         detalle::AvisarCorte(ctx, "EMPLEADOS", numero, "PROFT.NOMBRE", nombre, anchoNombre);
@@ -70,9 +69,9 @@ void TransformarDependencias(Contexto& ctx) {
     for (const auto& r : LeerBloque(ctx.documento, "DEPENDENCIAS")) {
         ++numero;
         if (detalle::Omitido(ctx, r, "DEPENDENCIAS", numero)) continue;
-        const std::string clave = LeerDato(r, 0);
-        const std::string nombre = LeerDato(r, 1);
-        const std::string base = clave.empty() ? Izquierda(nombre, 6) : clave;
+        const std::string_view clave = DatoRecortado(r, 0);
+        const std::string_view nombre = DatoRecortado(r, 1);
+        const std::string_view base = clave.empty() ? nombre.substr(0, 6) : clave;  // Izquierda(nombre, 6)
         const std::string codigo = unicos.Unico(base);
         codigos.Agregar(codigo);
         detalle::AvisarCodigo(ctx, "DEPENDENCIAS", numero, "AULAT.ABREV", base, codigo);
@@ -80,7 +79,7 @@ void TransformarDependencias(Contexto& ctx) {
         detalle::AvisarCorte(ctx, "DEPENDENCIAS", numero, "AULAT.DEPCENTRO", clave, anchoDep);
 
         aulas.Agregar();  // EDIFICIO and MAXALUM unset
-        aulas.EscribirTexto(cAbrev, Derecha(codigo, 4));
+        aulas.EscribirTexto(cAbrev, std::string_view(codigo).substr(codigo.size() > 4 ? codigo.size() - 4 : 0));  // Derecha(codigo, 4)
         aulas.EscribirTexto(cNombre, nombre);
         aulas.EscribirTexto(cDep, clave);
         aulas.Grabar();

@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,58 @@ TEST_F(MotorTablas, LosValoresSeLeenComoSeGuardaron) {
     t.Siguiente();
     EXPECT_TRUE(t.FinDeTabla());
     EXPECT_THROW({ t.Agregar(); t.EscribirReal("HORAS", 1e30); }, ErrorTabla);
+}
+
+// A field written several times in one row keeps only the last value, whichever
+// writer wrote it before; a number repeated on many rows, or alternating
+// between fields, is stored as written each time.
+TEST_F(MotorTablas, CampoReescritoGuardaSoloElUltimoValor) {
+    Tabla::Crear(dir, esquemas::ASIGT(), kReloj);
+    {
+        Tabla t = Tabla::Abrir(dir / "ASIGT.DBF");
+        const int casig = t.IndiceCampo("CASIG"), ctarea = t.IndiceCampo("CTAREA");
+        const int horas = t.IndiceCampo("HORAS"), sesiones = t.IndiceCampo("SESIONES");
+        t.Agregar();
+        t.EscribirTexto(casig, "LARGOLARGO");
+        t.EscribirTexto(casig, "AB");
+        t.EscribirEntero(ctarea, 12345);
+        t.EscribirTexto(ctarea, "7");
+        t.EscribirReal(horas, 4);
+        t.Grabar();
+        for (double h : {4.0, 4.0, 2.5, 4.0}) {
+            t.Agregar();
+            t.EscribirReal(horas, h);
+            t.EscribirReal(sesiones, h);  // a character field: the number's text
+            t.Grabar();
+        }
+        t.Primero();
+        t.Editar();
+        t.EscribirTexto(casig, "X");
+        t.Grabar();
+        t.Cerrar();
+    }
+    Tabla t = Tabla::Abrir(dir / "ASIGT.DBF");
+    EXPECT_EQ(t.LeerTexto("CASIG"), "X");
+    EXPECT_EQ(t.LeerTexto("CTAREA"), "7");
+    EXPECT_EQ(t.LeerTexto("HORAS"), "4.0000");
+    std::vector<std::string> leidas;
+    for (t.Siguiente(); !t.FinDeTabla(); t.Siguiente())
+        leidas.push_back(t.LeerTexto("HORAS") + "|" + t.LeerTexto("SESIONES") + "|" + t.LeerTexto("CASIG"));
+    EXPECT_EQ(leidas, (std::vector<std::string>{"4.0000|4|", "4.0000|4|", "2.5000|2.5|", "4.0000|4|"}));
+}
+
+// A moved or closed table no longer writes through the inline writer.
+TEST_F(MotorTablas, TablaMovidaOCerradaNoEscribe) {
+    Tabla::Crear(dir, kMini, kReloj);
+    Tabla a = Tabla::Abrir(dir / "MINI.DBF");
+    a.Agregar();
+    Tabla b = std::move(a);
+    EXPECT_THROW(a.EscribirTexto(0, "x"), ErrorTabla);
+    b.EscribirTexto(0, "bien");
+    b.Cerrar();
+    EXPECT_THROW(b.EscribirTexto(0, "x"), ErrorTabla);
+    Tabla c = Tabla::Abrir(dir / "MINI.DBF");
+    EXPECT_EQ(c.LeerTexto("NOMBRE"), "bien");
 }
 
 TEST_F(MotorTablas, NombreDe80CaracteresYPrimeroEnTablaVacia) {
