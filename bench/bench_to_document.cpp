@@ -6,8 +6,15 @@
 // within 20%). The tables and files go to the temporary folder (TMPDIR): on a
 // RAM disk the figures show the run itself, on a disk they include the page
 // cache's cost of writing half a gigabyte.
+//
+// With --escuelas=N it also runs on the working tables of N synthetic schools
+// (1000: a SOLUC of 3.6 million rows, about 2 GB of output) against the bare
+// I/O of the run in the same process, and prints the ratio (goal <= 1.3), the
+// read and write system calls and the peak memory.
+//   bench_to_document [--escuelas=1000] [--conservar] [benchmark options]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base_expat.h"
 #include "core/claves.h"
 #include "core/mensajes.h"
 #include "core/reloj.h"
@@ -36,6 +44,7 @@ using tablas::Tabla;
 namespace {
 
 const core::RelojFijo kReloj{core::FechaHora{2026, 12, 11, 9, 5, 3}};
+bool conservar = false;   // --conservar: the folders stay in TMPDIR
 
 // --- Memory of the process (Linux; elsewhere the figures read 0). ----------
 long long LeerKb(const char* clave) {
@@ -48,6 +57,14 @@ long long LeerKb(const char* clave) {
 void ReiniciarPico() {
     std::ofstream f("/proc/self/clear_refs");
     f << "5";
+}
+
+// A prefix followed by a number in decimal (built by appending: GCC 12 warns
+// falsely on literal + std::string in optimized builds).
+std::string Num(std::string_view prefijo, long long n) {
+    std::string s(prefijo);
+    s += std::to_string(n);
+    return s;
 }
 
 // --- A synthetic school: 150 teachers, 60 groups, 12 subjects per group. ---
@@ -65,7 +82,7 @@ struct Escenario {
 Escenario Preparar(std::int64_t filas) {
     Escenario e;
     e.filas = filas;
-    e.raiz = fs::temp_directory_path() / ("tmv_bench_to_document_" + std::to_string(filas));
+    e.raiz = fs::temp_directory_path() / Num("tmv_bench_to_document_", filas);
     fs::remove_all(e.raiz);
     e.trabajo = e.raiz / "MTEMP";
     fs::create_directories(e.trabajo);
@@ -74,19 +91,19 @@ Escenario Preparar(std::int64_t filas) {
     {
         Tabla t = abrir("PROFT");
         for (int i = 0; i < 150; ++i)
-            Fila(t, {{"ABREV", "P" + std::to_string(i)}, {"X_EMPLEADO", std::to_string(100000 + i)}, {"F_TOMAPOS", "01/09/2020"}});
+            Fila(t, {{"ABREV", Num("P", i)}, {"X_EMPLEADO", std::to_string(100000 + i)}, {"F_TOMAPOS", "01/09/2020"}});
         t.Cerrar();
     }
     {
         Tabla g = abrir("GRUPOST"), a = abrir("ASIGT"), n = abrir("ASIGNOMT"), n2 = abrir("ASIGNOMT2");
         for (int s = 0; s < 12; ++s) {
-            Fila(n, {{"COD", "AS" + std::to_string(s)}, {"CODTAREA", s % 3 ? "" : "T" + std::to_string(s)}});
+            Fila(n, {{"COD", Num("AS", s)}, {"CODTAREA", s % 3 ? std::string() : Num("T", s)}});
         }
         for (int i = 0; i < 60; ++i) {
-            const std::string grupo = "G" + std::to_string(i), curso = "C" + std::to_string(i / 4);
+            const std::string grupo = Num("G", i), curso = Num("C", i / 4);
             Fila(g, {{"ABREV", grupo}, {"CLAVE", std::to_string(5000 + i)}, {"CLAVECURSO", curso}, {"MARCO", i % 5 ? "0" : "1"}});
             for (int s = 0; s < 12; ++s) {
-                const std::string asig = "AS" + std::to_string(s);
+                const std::string asig = Num("AS", s);
                 Fila(a, {{"CASIG", asig}, {"CGRUP", grupo}, {"SESIONES", "11"}, {"CTAREA", "1"},
                          {"CLAVE", s % 4 ? std::to_string(7000 + s) : ""}, {"CLAVECURSO", s % 2 ? curso : ""}});
                 if (i % 4 == 0) Fila(n2, {{"COD", asig}, {"OFERTAMATRI", curso}, {"MATERIA", std::to_string(9000 + s)}});
@@ -96,7 +113,7 @@ Escenario Preparar(std::int64_t filas) {
     }
     {
         Tabla t = abrir("AULAT");
-        for (int i = 0; i < 40; ++i) Fila(t, {{"ABREV", "A" + std::to_string(i)}, {"DEPCENTRO", std::to_string(300 + i)}});
+        for (int i = 0; i < 40; ++i) Fila(t, {{"ABREV", Num("A", i)}, {"DEPCENTRO", std::to_string(300 + i)}});
         t.Cerrar();
     }
     {
@@ -290,6 +307,288 @@ void Base(const Escenario& e) {
     std::fclose(f);
 }
 
+// --- The schools scenario: N synthetic schools in one working folder. -----
+// Each school has the tables of the scenario above with its own codes (150
+// teachers, 60 groups, 12 subjects per group, 40 rooms); SOLUC holds 24
+// lessons of each teacher (one in 25 not placed), listed as a timetable
+// program lists them: school by school, lesson by lesson, so a teacher's rows
+// are spread over the school's block. The chosen document is an exchange
+// document of the same schools (about 70 kB a school).
+struct EscenarioEscuelas {
+    int escuelas = 0;
+    fs::path raiz, trabajo, documento, salida, base;
+    std::int64_t filasSoluc = 0;
+};
+
+constexpr int kProfesores = 150, kGrupos = 60, kAsignaturas = 12, kAulas = 40, kLecciones = 24;
+
+void EscribirDocumentoEscuelas(const fs::path& archivo, int escuelas) {
+    std::FILE* f = std::fopen(archivo.string().c_str(), "wb");
+    if (!f) std::exit(1);
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SERVICIO><BLOQUE_DATOS>\n"
+        "<grupo_datos seq=\"ANNO_ACADEMICO\"><dato>2025</dato></grupo_datos>\n";
+    const auto registro = [&](std::initializer_list<std::string> valores) {
+        s += "<grupo_datos>";
+        for (const std::string& v : valores) {
+            s += "<dato>";
+            s += v;
+            s += "</dato>";
+        }
+        s += "</grupo_datos>\n";
+    };
+    const auto bloque = [&](const char* seq, auto&& cuerpo) {
+        s += "<grupo_datos seq=\"";
+        s += seq;
+        s += "\">\n";
+        for (int e = 0; e < escuelas; ++e) {
+            cuerpo(e);
+            if (s.size() > (1u << 20)) {
+                std::fwrite(s.data(), 1, s.size(), f);
+                s.clear();
+            }
+        }
+        s += "</grupo_datos>\n";
+    };
+    bloque("EMPLEADOS", [&](int e) {
+        for (int p = 0; p < kProfesores; ++p)
+            registro({std::to_string(500000 + e * kProfesores + p), "01/09/2015", "12345678Z", "G\xC3\xB3mez",
+                      "Mu\xC3\xB1oz", "Mar\xC3\xAD" "a", "590"});
+    });
+    bloque("UNIDADES", [&](int e) {
+        for (int g = 0; g < kGrupos; ++g)
+            registro({std::to_string(e * kGrupos + g), Num("1\xC2\xBA ESO ", g), std::to_string(100000 + e * 20 + g / 3),
+                      "25"});
+    });
+    bloque("MATERIAS", [&](int e) {
+        for (int c = 0; c < 20; ++c)
+            for (int m = 0; m < 15; ++m)
+                registro({std::to_string(100000 + e * 20 + c), std::to_string(e * 300 + c * 15 + m),
+                          "Lengua Castellana y Literatura", "4", "S"});
+    });
+    s += "</BLOQUE_DATOS></SERVICIO>\n";
+    std::fwrite(s.data(), 1, s.size(), f);
+    std::fclose(f);
+}
+
+EscenarioEscuelas PrepararEscuelas(int escuelas) {
+    EscenarioEscuelas e;
+    e.escuelas = escuelas;
+    e.raiz = fs::temp_directory_path() / Num("tmv_bench_to_document_escuelas_", escuelas);
+    fs::remove_all(e.raiz);
+    e.trabajo = e.raiz / "MTEMP";
+    fs::create_directories(e.trabajo);
+    for (const tablas::Esquema* s : tablas::esquemas::Trabajo()) Tabla::Crear(e.trabajo, *s, kReloj);
+    const auto abrir = [&](const char* n) {
+        return Tabla::Abrir(e.trabajo / (std::string(n) + ".DBF"), tablas::Acceso::Exclusivo, &kReloj);
+    };
+    const auto codigo = [](int escuela, const char* clase, int n) {
+        std::string s = Num("E", escuela);
+        s += clase;
+        s += std::to_string(n);
+        return s;
+    };
+    {
+        Tabla p = abrir("PROFT"), g = abrir("GRUPOST"), a = abrir("ASIGT"), n = abrir("ASIGNOMT"),
+              n2 = abrir("ASIGNOMT2"), au = abrir("AULAT");
+        for (int es = 0; es < escuelas; ++es) {
+            for (int i = 0; i < kProfesores; ++i)
+                Fila(p, {{"ABREV", codigo(es, "P", i)}, {"X_EMPLEADO", std::to_string(500000 + es * kProfesores + i)},
+                         {"F_TOMAPOS", "01/09/2015"}});
+            for (int s = 0; s < kAsignaturas; ++s)
+                Fila(n, {{"COD", codigo(es, "AS", s)}, {"CODTAREA", s % 3 ? std::string() : Num("T", s)}});
+            for (int i = 0; i < kAulas; ++i)
+                Fila(au, {{"ABREV", codigo(es, "A", i)}, {"DEPCENTRO", std::to_string(es * kAulas + i)}});
+            for (int i = 0; i < kGrupos; ++i) {
+                const std::string grupo = codigo(es, "G", i), curso = std::to_string(100000 + es * 20 + i / 3);
+                Fila(g, {{"ABREV", grupo}, {"CLAVE", std::to_string(es * kGrupos + i)}, {"CLAVECURSO", curso},
+                         {"MARCO", i % 5 ? "0" : "1"}});
+                for (int s = 0; s < kAsignaturas; ++s) {
+                    const std::string asig = codigo(es, "AS", s);
+                    Fila(a, {{"CASIG", asig}, {"CGRUP", grupo}, {"SESIONES", "11"}, {"CTAREA", "1"},
+                             {"CLAVE", s % 4 ? std::to_string(es * 300 + s) : std::string()},
+                             {"CLAVECURSO", s % 2 ? curso : std::string()}});
+                    if (i % 4 == 0)
+                        Fila(n2, {{"COD", asig}, {"OFERTAMATRI", curso}, {"MATERIA", std::to_string(es * 300 + 200 + s)}});
+                }
+            }
+        }
+        for (Tabla* t : {&p, &g, &a, &n, &n2, &au}) t->Cerrar();
+    }
+    {
+        Tabla t = abrir("DIASHORAST");
+        for (int marco = 0; marco < 2; ++marco)
+            for (int d = 1; d <= 5; ++d)
+                for (int h = 1; h <= 7; ++h) {
+                    const int ini = (marco ? 540 : 495) + (h - 1) * 55;
+                    char desde[8], hasta[8];
+                    std::snprintf(desde, sizeof desde, "%02d:%02d", ini / 60 % 100, ini % 60);
+                    std::snprintf(hasta, sizeof hasta, "%02d:%02d", (ini + 55) / 60 % 100, (ini + 55) % 60);
+                    Fila(t, {{"DIHO", std::to_string(d * 10 + h)}, {"CODDIHO", std::to_string(marco * 100 + d * 10 + h)},
+                             {"DIA", std::to_string(d)}, {"HORA", std::to_string(h)}, {"HORADESDE", desde},
+                             {"HORAHASTA", hasta}, {"MARCO", std::to_string(marco)}});
+                }
+        t.Cerrar();
+    }
+    {
+        Tabla t = abrir("PERIODOS");
+        Fila(t, {{"CJORNADA", "ORD"}, {"FECINI", "15/09/2025"}, {"FECFIN", "31/05/2026"}});
+        t.Cerrar();
+    }
+    {
+        const tablas::Esquema soluc{"SOLUC",
+                                    {{"PROF", 'C', 10}, {"DIA", 'N', 2}, {"HORA", 'N', 2}, {"MARCO", 'C', 1},
+                                     {"ASIG", 'C', 10}, {"CODGRUPO", 'C', 10}, {"TAREA", 'C', 10}, {"AULA", 'C', 10}},
+                                    {}};
+        tablas::BorrarSiExiste(e.trabajo, "SOLUC.DBF");
+        Tabla::Crear(e.trabajo, soluc, kReloj);
+        Tabla t = abrir("SOLUC");
+        const int cProf = t.IndiceCampo("PROF"), cDia = t.IndiceCampo("DIA"), cHora = t.IndiceCampo("HORA"),
+                  cMarco = t.IndiceCampo("MARCO"), cAsig = t.IndiceCampo("ASIG"), cGrupo = t.IndiceCampo("CODGRUPO"),
+                  cTarea = t.IndiceCampo("TAREA"), cAula = t.IndiceCampo("AULA");
+        for (int es = 0; es < escuelas; ++es)
+            for (int k = 0; k < kLecciones; ++k)
+                for (int i = 0; i < kProfesores; ++i) {
+                    const int g = (i * 7 + k) % kGrupos, s = (i + k * 5) % kAsignaturas;
+                    const bool colocada = (i * kLecciones + k) % 25 != 0;
+                    t.Agregar();
+                    t.EscribirTexto(cProf, codigo(es, "P", i));
+                    t.EscribirEntero(cDia, colocada ? k % 5 + 1 : 0);
+                    t.EscribirEntero(cHora, colocada ? (k / 5 + i) % 7 + 1 : 0);
+                    t.EscribirTexto(cMarco, g % 5 ? "0" : "1");
+                    t.EscribirTexto(cAsig, codigo(es, "AS", s));
+                    t.EscribirTexto(cGrupo, codigo(es, "G", g));
+                    t.EscribirTexto(cTarea, (i + k) % 10 < 3 ? Num("T", s) : std::string());
+                    t.EscribirTexto(cAula, (i + k) % 10 == 9 ? std::string() : std::to_string(es * kAulas + (i + k) % kAulas));
+                    t.Grabar();
+                    ++e.filasSoluc;
+                }
+        t.Cerrar();
+    }
+    e.documento = e.raiz / "horario.xml";
+    EscribirDocumentoEscuelas(e.documento, escuelas);
+    e.salida = e.raiz / "ResultadoMiranhorario.xml";
+    e.base = e.raiz / "base.xml";
+    return e;
+}
+
+void EjecutarEscuelas(const EscenarioEscuelas& e) {
+    Escenario x;
+    x.trabajo = e.trabajo;
+    x.documento = e.documento;
+    Ejecutar(x);
+}
+
+// The bare I/O of the run: the chosen document loaded (a bare walk of the
+// XML parser, which every conforming load costs), every table the run reads
+// read once, and as many bytes as the run's output written once.
+struct PartesBase {
+    double documento = 0, tablas = 0, escritura = 0;
+};
+PartesBase BaseEscuelas(const EscenarioEscuelas& e, std::uint64_t bytesSalida) {
+    using reloj = std::chrono::steady_clock;
+    PartesBase r;
+    auto t0 = reloj::now();
+    bench::PasoExpat paso;
+    if (!bench::RecorrerExpat(e.documento, paso)) std::exit(1);
+    auto t1 = reloj::now();
+    std::vector<char> b(1u << 20, '\t');
+    std::uint64_t leidos = 0;
+    for (const char* n : {"SOLUC", "GRUPOST", "CURSOST", "PROFT", "AULAT", "ASIGNOMT", "ASIGNOMT2", "DIASHORAST",
+                          "ASIGT", "PERIODOS"}) {
+        std::FILE* f = std::fopen((e.trabajo / (std::string(n) + ".DBF")).string().c_str(), "rb");
+        if (!f) std::exit(1);
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        for (std::size_t k; (k = std::fread(b.data(), 1, b.size(), f)) > 0;) leidos += k + static_cast<unsigned char>(b[0]);
+        std::fclose(f);
+    }
+    benchmark::DoNotOptimize(leidos);
+    auto t2 = reloj::now();
+    std::fill(b.begin(), b.end(), '\t');
+    std::FILE* f = std::fopen(e.base.string().c_str(), "wb");
+    if (!f) std::exit(1);
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    for (std::uint64_t quedan = bytesSalida; quedan > 0;) {
+        const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(quedan, b.size()));
+        if (std::fwrite(b.data(), 1, k, f) != k) std::exit(1);
+        quedan -= k;
+    }
+    std::fclose(f);
+    auto t3 = reloj::now();
+    fs::remove(e.base);
+    r.documento = std::chrono::duration<double>(t1 - t0).count();
+    r.tablas = std::chrono::duration<double>(t2 - t1).count();
+    r.escritura = std::chrono::duration<double>(t3 - t2).count();
+    return r;
+}
+
+// System calls of reading and writing this process made (Linux; 0 elsewhere).
+struct Llamadas {
+    long long lecturas = 0, escrituras = 0;
+};
+Llamadas LeerLlamadas() {
+    std::ifstream f("/proc/self/io");
+    Llamadas r;
+    std::string clave;
+    long long v = 0;
+    while (f >> clave >> v) {
+        if (clave == "syscr:") r.lecturas = v;
+        if (clave == "syscw:") r.escrituras = v;
+    }
+    return r;
+}
+
+struct MedidaEscuelas {
+    double run = 0;
+    PartesBase base;
+    double picoMb = 0, salidaMb = 0, documentoMb = 0;
+    std::int64_t filas = 0;
+    Llamadas llamadasRun, llamadasBase;
+};
+std::map<int, MedidaEscuelas> medidasEscuelas;
+
+void BM_Escuelas(benchmark::State& state) {
+    const int escuelas = static_cast<int>(state.range(0));
+    const EscenarioEscuelas e = PrepararEscuelas(escuelas);
+    MedidaEscuelas& m = medidasEscuelas[escuelas];
+    m.filas = e.filasSoluc;
+    m.documentoMb = static_cast<double>(fs::file_size(e.documento)) / (1024.0 * 1024.0);
+    EjecutarEscuelas(e);   // once untimed: the output's size, and warm files
+    const std::uint64_t bytes = fs::file_size(e.salida);
+    int n = 0;
+    for (auto _ : state) {
+        // Alternating, so both see the same machine load.
+        const Llamadas l0 = LeerLlamadas();
+        const PartesBase b = BaseEscuelas(e, bytes);
+        const Llamadas l1 = LeerLlamadas();
+        const long long antes = LeerKb("VmRSS:");
+        ReiniciarPico();
+        const auto t0 = std::chrono::steady_clock::now();
+        EjecutarEscuelas(e);
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const long long pico = LeerKb("VmHWM:");
+        const Llamadas l2 = LeerLlamadas();
+        m.llamadasBase = {l1.lecturas - l0.lecturas, l1.escrituras - l0.escrituras};
+        m.llamadasRun = {l2.lecturas - l1.lecturas, l2.escrituras - l1.escrituras};
+        m.run += t;
+        m.base.documento += b.documento;
+        m.base.tablas += b.tablas;
+        m.base.escritura += b.escritura;
+        ++n;
+        state.SetIterationTime(t);
+        m.picoMb = std::max(m.picoMb, (pico - antes) / 1024.0);
+    }
+    m.run /= n;
+    m.base.documento /= n;
+    m.base.tablas /= n;
+    m.base.escritura /= n;
+    m.salidaMb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    const double base = m.base.documento + m.base.tablas + m.base.escritura;
+    state.counters["x_base"] = m.run / base;
+    state.counters["ns_fila"] = m.run * 1e9 / static_cast<double>(m.filas);
+    if (!conservar) fs::remove_all(e.raiz);
+}
+
 struct Medida {
     double run = 0, base = 0;   // seconds per run
     double picoMb = 0, salidaMb = 0;
@@ -330,7 +629,7 @@ void BM_ToDocument(benchmark::State& state) {
     state.counters["x_base"] = m.run / m.base;
     state.counters["ns_fila"] = m.run * 1e9 / static_cast<double>(filas);
     state.counters["pico/salida"] = m.picoMb / m.salidaMb;
-    fs::remove_all(e.raiz);
+    if (!conservar) fs::remove_all(e.raiz);
 }
 BENCHMARK(BM_ToDocument)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToDocument)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -339,23 +638,64 @@ BENCHMARK(BM_ToDocument)->Arg(1000000)->Iterations(2)->UseManualTime()->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // --escuelas=N[,M...]: also the run on N schools' working tables (N = 1000:
+    // a SOLUC of 3.6 million rows and an output of about 2 GB in TMPDIR).
+    std::vector<char*> args;
+    std::vector<int> escuelas;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--conservar") == 0) {
+            conservar = true;
+        } else if (i > 0 && std::strncmp(argv[i], "--escuelas=", 11) == 0) {
+            std::stringstream ss(argv[i] + 11);
+            for (std::string n; std::getline(ss, n, ',');)
+                if (std::atoi(n.c_str()) > 0) escuelas.push_back(std::atoi(n.c_str()));
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    for (int e : escuelas)
+        benchmark::RegisterBenchmark("BM_Escuelas", BM_Escuelas)
+            ->Arg(e)
+            ->Iterations(e >= 1000 ? 2 : 3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (medidas.empty()) return 0;
-    double suma = 0;
-    for (const auto& [filas, m] : medidas) suma += m.run / static_cast<double>(filas);
-    const double media = suma / static_cast<double>(medidas.size());
-    std::printf("\n%10s %10s %10s %8s %10s %10s %8s %12s %s\n", "filas", "run ms", "base ms", "x base", "pico MB",
-                "salida MB", "pico/sal", "ns/fila(rel)", "bytes");
-    for (const auto& [filas, m] : medidas) {
-        const double porFila = m.run / static_cast<double>(filas);
-        std::printf("%10lld %10.1f %10.1f %8.2f %10.1f %10.1f %8.2f %7.0f(%.2f) %s\n", static_cast<long long>(filas),
-                    m.run * 1e3, m.base * 1e3, m.run / m.base, m.picoMb, m.salidaMb, m.picoMb / m.salidaMb,
-                    porFila * 1e9, porFila / media, m.iguales ? "iguales" : "DISTINTOS");
+    if (!medidas.empty()) {
+        double suma = 0;
+        for (const auto& [filas, m] : medidas) suma += m.run / static_cast<double>(filas);
+        const double media = suma / static_cast<double>(medidas.size());
+        std::printf("\n%10s %10s %10s %8s %10s %10s %8s %12s %s\n", "filas", "run ms", "base ms", "x base", "pico MB",
+                    "salida MB", "pico/sal", "ns/fila(rel)", "bytes");
+        for (const auto& [filas, m] : medidas) {
+            const double porFila = m.run / static_cast<double>(filas);
+            std::printf("%10lld %10.1f %10.1f %8.2f %10.1f %10.1f %8.2f %7.0f(%.2f) %s\n", static_cast<long long>(filas),
+                        m.run * 1e3, m.base * 1e3, m.run / m.base, m.picoMb, m.salidaMb, m.picoMb / m.salidaMb,
+                        porFila * 1e9, porFila / media, m.iguales ? "iguales" : "DISTINTOS");
+        }
+        std::printf("Objetivos: x base <= 2; pico/salida <= 2; ns/fila(rel) entre 0.8 y 1.2.\n");
+    }
+    if (!medidasEscuelas.empty()) {
+        std::printf("\nEscuelas: la ejecuci\xC3\xB3n contra la E/S desnuda (cargar el documento elegido, leer las tablas "
+                    "una vez, escribir los bytes de la salida una vez)\n");
+        std::printf("%8s %9s %8s %9s %8s %8s %8s %8s %8s %12s %12s %9s\n", "escuelas", "SOLUC", "doc MB", "salida MB",
+                    "run ms", "base ms", "(doc", "tablas", "escr.)", "x base", "read/write", "pico MB");
+        for (const auto& [es, m] : medidasEscuelas) {
+            const double base = m.base.documento + m.base.tablas + m.base.escritura;
+            char llamadas[64];
+            std::snprintf(llamadas, sizeof llamadas, "%lld/%lld", m.llamadasRun.lecturas, m.llamadasRun.escrituras);
+            std::printf("%8d %9lld %8.1f %9.1f %8.0f %8.0f %8.0f %8.0f %8.0f %5.2f (1.3) %12s %9.1f\n", es,
+                        static_cast<long long>(m.filas), m.documentoMb, m.salidaMb, m.run * 1e3, base * 1e3,
+                        m.base.documento * 1e3, m.base.tablas * 1e3, m.base.escritura * 1e3, m.run / base, llamadas,
+                        m.picoMb);
+            std::printf("%8s llamadas de la base (read/write): %lld/%lld\n", "", m.llamadasBase.lecturas,
+                        m.llamadasBase.escrituras);
+        }
+        std::printf("Objetivo: x base <= 1.3.\n");
     }
     std::printf("Carpeta temporal: %s\n", fs::temp_directory_path().string().c_str());
-    std::printf("Objetivos: x base <= 2; pico/salida <= 2; ns/fila(rel) entre 0.8 y 1.2.\n");
     return 0;
 }

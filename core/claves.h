@@ -3,6 +3,7 @@
 // as its length in decimal, ':' and its bytes, so that no two different lists
 // of parts give the same key ("A","BC" and "AB","C" differ) whatever bytes
 // the texts hold.
+#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,8 +12,10 @@ namespace core {
 
 // Appends one part to a key.
 inline void AgregarParteClave(std::string& clave, std::string_view parte) {
-    clave += std::to_string(parte.size());
-    clave += ':';
+    char largo[24];
+    char* fin = std::to_chars(largo, largo + sizeof largo - 1, parte.size()).ptr;
+    *fin++ = ':';
+    clave.append(largo, fin);
     clave.append(parte);
 }
 

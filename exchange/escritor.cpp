@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -132,7 +133,16 @@ void BorrarTemporalesMuertos(const std::filesystem::path& carpeta) {
     }
 }
 
+void EscritorXML::HacerSitio(std::size_t n) {
+    if (preparando_) {
+        buffer_.resize(std::max(buffer_.size() * 2, pos_ + n));
+        return;
+    }
+    Vaciar();
+}
+
 void EscritorXML::Vaciar() {
+    if (preparando_) return;
     if (pos_ == 0) return;
     if (core::EscribirBytes(archivo_, buffer_.data(), pos_) != pos_) ErrorEscritura(errno);
     escritos_ += pos_;
@@ -297,16 +307,7 @@ void EscritorXML::CerrarEtiquetaInicial() {
 }
 
 void EscritorXML::Abrir(std::string_view nombre) {
-    if (!pila_.empty()) {
-        Abierto& padre = pila_.back();
-        if (etiquetaAbierta_) {
-            Crudo(">\n");
-            etiquetaAbierta_ = false;
-        } else if (!padre.hijos && padre.texto) {
-            Crudo("\n");
-        }
-        padre.hijos = true;
-    }
+    AbrirHijo();
     Sangrar(pila_.size());
     Crudo("<");
     Crudo(nombre);
@@ -356,18 +357,20 @@ void EscritorXML::Cerrar() {
     pila_.pop_back();
 }
 
-void EscritorXML::ElementoConTexto(std::string_view nombre, std::string_view atributo,
-                                   std::string_view valorAtributoAnsi, std::string_view textoAnsi) {
-    if (!pila_.empty()) {
-        if (etiquetaAbierta_) {
-            Crudo(">\n");
-            etiquetaAbierta_ = false;
-        } else if (!pila_.back().hijos && pila_.back().texto) {
-            Crudo("\n");
-        }
-        pila_.back().hijos = true;
+void EscritorXML::AbrirHijo() {
+    if (pila_.empty()) return;
+    if (etiquetaAbierta_) {
+        Crudo(">\n");
+        etiquetaAbierta_ = false;
+    } else if (!pila_.back().hijos && pila_.back().texto) {
+        Crudo("\n");
     }
-    Sangrar(pila_.size());
+    pila_.back().hijos = true;
+}
+
+void EscritorXML::LineaElemento(std::size_t nivel, std::string_view nombre, std::string_view atributo,
+                                std::string_view valorAtributoAnsi, std::string_view textoAnsi) {
+    Sangrar(nivel);
     Crudo("<");
     Crudo(nombre);
     Crudo(" ");
@@ -383,6 +386,72 @@ void EscritorXML::ElementoConTexto(std::string_view nombre, std::string_view atr
     Crudo("</");
     Crudo(nombre);
     Crudo(">\n");
+}
+
+void EscritorXML::ElementoConTexto(std::string_view nombre, std::string_view atributo,
+                                   std::string_view valorAtributoAnsi, std::string_view textoAnsi) {
+    AbrirHijo();
+    LineaElemento(pila_.size(), nombre, atributo, valorAtributoAnsi, textoAnsi);
+}
+
+template <class Escribir>
+void EscritorXML::Preparar(std::string& destino, Escribir&& escribir) {
+    // Written into a scratch buffer swapped in for the output's.
+    std::vector<char> propio(256);
+    buffer_.swap(propio);
+    const std::size_t pos = pos_;
+    pos_ = 0;
+    preparando_ = true;
+    struct Restaurar {
+        EscritorXML& w;
+        std::vector<char>& propio;
+        std::size_t pos;
+        ~Restaurar() {
+            w.buffer_.swap(propio);
+            w.pos_ = pos;
+            w.preparando_ = false;
+        }
+    } restaurar{*this, propio, pos};
+    escribir();
+    destino.append(buffer_.data(), pos_);
+}
+
+void EscritorXML::PrepararMarcado(std::string& destino, std::string_view ascii) {
+    Preparar(destino, [&] { Crudo(ascii); });
+}
+
+void EscritorXML::PrepararElemento(std::string& destino, std::size_t nivel, std::string_view nombre,
+                                   std::string_view atributo, std::string_view valorAtributoAnsi,
+                                   std::string_view textoAnsi) {
+    Preparar(destino, [&] { LineaElemento(nivel, nombre, atributo, valorAtributoAnsi, textoAnsi); });
+}
+
+void EscritorXML::Preparados(std::string_view bytes) {
+    if (bytes.empty()) return;
+    AbrirHijo();
+    while (bytes.size() > buffer_.size() - pos_) {
+        const std::size_t n = buffer_.size() - pos_;
+        std::memcpy(buffer_.data() + pos_, bytes.data(), n);
+        pos_ += n;
+        bytes.remove_prefix(n);
+        Vaciar();
+    }
+    std::memcpy(buffer_.data() + pos_, bytes.data(), bytes.size());
+    pos_ += bytes.size();
+}
+
+void EscritorXML::NumeroPreparado(std::uint64_t numero) {
+    AbrirHijo();
+    char cifras[24];
+    const std::size_t n = static_cast<std::size_t>(std::to_chars(cifras, cifras + sizeof cifras, numero).ptr - cifras);
+    if (formato_.codificacion != Codificacion::Utf16 && formato_.codificacion != Codificacion::Utf16LE &&
+        formato_.codificacion != Codificacion::Utf16BE) {
+        Asegurar(n);
+        std::memcpy(buffer_.data() + pos_, cifras, n);
+        pos_ += n;
+        return;
+    }
+    Crudo(std::string_view(cifras, n));
 }
 
 void EscritorXML::Terminar() {

@@ -67,6 +67,21 @@ public:
     void ElementoConTexto(std::string_view nombre, std::string_view atributo,
                           std::string_view valorAtributoAnsi, std::string_view textoAnsi);
 
+    // Output prepared once and written many times, for records repeated by
+    // the thousand. The Preparar methods append to `destino` bytes in the
+    // output's encoding and write nothing: ASCII markup, or the line that
+    // ElementoConTexto writes for an element at indentation `nivel`.
+    // Preparados writes prepared bytes, and NumeroPreparado a number's
+    // decimal digits, as children of the open element: the caller makes them
+    // whole elements, indented for their depth (Profundidad() is the depth of
+    // a child of the open element).
+    void PrepararMarcado(std::string& destino, std::string_view ascii);
+    void PrepararElemento(std::string& destino, std::size_t nivel, std::string_view nombre,
+                          std::string_view atributo, std::string_view valorAtributoAnsi, std::string_view textoAnsi);
+    void Preparados(std::string_view bytes);
+    void NumeroPreparado(std::uint64_t numero);
+    std::size_t Profundidad() const { return pila_.size(); }
+
     // Writes what is buffered, closes the temporary file and renames it over
     // the destination. Every element must be closed. Throws
     // core::ErrorEjecucion on failure; the temporary file is then removed.
@@ -86,10 +101,16 @@ private:
     void Utf8(std::string_view utf8, Modo modo);
     void CodigoPunto(char32_t cp, Modo modo);
     void CerrarEtiquetaInicial();
+    void AbrirHijo();                                   // the open element gets a child
+    void LineaElemento(std::size_t nivel, std::string_view nombre, std::string_view atributo,
+                       std::string_view valorAtributoAnsi, std::string_view textoAnsi);
+    template <class Escribir>
+    void Preparar(std::string& destino, Escribir&& escribir);
     void Sangrar(std::size_t nivel);
     void Asegurar(std::size_t n) {
-        if (pos_ + n > buffer_.size()) Vaciar();
+        if (pos_ + n > buffer_.size()) HacerSitio(n);
     }
+    void HacerSitio(std::size_t n);
     void Vaciar();
     [[noreturn]] void ErrorEscritura(int error) const;
     void Descartar() noexcept;
@@ -100,6 +121,7 @@ private:
     std::FILE* archivo_ = nullptr;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
+    bool preparando_ = false;      // buffer_ is a scratch buffer that grows, never written out
     std::uint64_t escritos_ = 0;
     Entrada tabla_[3][256];        // each Windows-1252 byte, per mode, in the output encoding
     bool identidad_[3][256];       // the byte is written as itself

@@ -233,6 +233,7 @@ struct Tabla::Impl {
     std::string clave;  // scratch
     // The last number written into a numeric field, as the field's bytes.
     struct { int campo = -1; double valor = 0; std::string bytes; } ultimoReal;
+    std::string vista;  // the text VerTexto shows of a field that is not a character field
 
     ~Impl() {
         if (f) std::fclose(f);
@@ -861,7 +862,43 @@ std::string Tabla::LeerTexto(int campo) const {
     return m.Texto(m.Actual(), campo);
 }
 
+std::string_view Tabla::VerTexto(int campo) const {
+    if (impl_ && impl_->actual && impl_->modo == Impl::Modo::Navegar &&
+        static_cast<unsigned>(campo) < impl_->tipos.size() && impl_->tipos[campo] == 'C') {
+        const char* p = impl_->actual + impl_->desde[campo];
+        std::size_t n = static_cast<std::size_t>(impl_->anchos[campo]);
+        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+        return std::string_view(p, n);
+    }
+    TMV_ABIERTA();
+    if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
+    const char* r = m.Actual();
+    if (m.tipos[campo] == 'C') {
+        std::string_view v = m.Valor(r, campo);
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+        return v;
+    }
+    m.vista = m.Texto(r, campo);
+    return m.vista;
+}
+
 int Tabla::LeerEntero(int campo) const {
+    // Fast path: up to nine digits, blanks around, in a field of the row being browsed.
+    if (impl_ && impl_->actual && impl_->modo == Impl::Modo::Navegar &&
+        static_cast<unsigned>(campo) < impl_->tipos.size()) {
+        const char tipo = impl_->tipos[campo];
+        if (tipo == 'C' || EsNumerico(tipo)) {
+            const std::string_view v =
+                QuitarAmbos(std::string_view(impl_->actual + impl_->desde[campo], static_cast<std::size_t>(impl_->anchos[campo])));
+            if (v.empty()) return 0;
+            if (v.size() <= 9) {
+                int n = 0;
+                std::size_t i = 0;
+                for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n * 10 + (v[i] - '0');
+                if (i == v.size()) return n;
+            }
+        }
+    }
     TMV_ABIERTA();
     if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
     const char* r = m.Actual();

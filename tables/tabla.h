@@ -117,6 +117,10 @@ public:
     int LeerEntero(int campo) const;
     double LeerReal(int campo) const;
     bool LeerLogico(int campo) const;
+    // LeerTexto(campo) without a copy, for inner loops: valid until the table
+    // moves or changes, or the next VerTexto of a field that is not a
+    // character field.
+    std::string_view VerTexto(int campo) const;
 
     // Writing the current row (after Agregar or Editar).
     void EscribirTexto(std::string_view campo, std::string_view valor);  // cut to the width

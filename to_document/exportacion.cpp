@@ -1,8 +1,10 @@
 #include "to_document/exportacion.h"
 
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,9 +146,13 @@ std::string MinutosDelDia(std::string_view hora) {
 
 namespace {
 
-// The lookups of the lessons in the open working tables. Each key is located
-// once through the table's index and remembered for the rest of the run (the
-// tables do not change while it works).
+// The lookups of the lessons in the open working tables. A table whose key
+// fields are all character fields is read once, in stored order, the first
+// time it is needed: each key (the key fields' texts) keeps its first row's
+// values. Otherwise each key is located once through the table's index and
+// remembered for the rest of the run (the tables do not change while it
+// works). The slots are always located: their times are converted only when
+// a lesson needs them.
 class BusquedasTablas final : public Busquedas {
 public:
     explicit BusquedasTablas(TablasHorario& t)
@@ -163,12 +169,18 @@ public:
           gCurso_(Campo(t.GRUPOST, "CLAVECURSO")) {}
 
     const Asignacion* AsignacionDe(const std::string& asig, const std::string& grupo) override {
+        if (Leer(asignacionesLeidas_, t_.ASIGT, "CASIG", "CGRUP", [&] {
+                return Asignacion{t_.ASIGT.LeerTexto(aClave_), t_.ASIGT.LeerTexto(aCurso_)};
+            }))
+            return asignacionesLeidas_.filas.Buscar(core::ClaveDoble(clave_, SinBlancos(asig), SinBlancos(grupo)));
         return Recordado(asignaciones_, core::ClaveDoble(clave_, asig, grupo), [&]() -> std::optional<Asignacion> {
             if (!t_.ASIGT.Localizar("CASIG;CGRUP", {asig, grupo})) return std::nullopt;
             return Asignacion{t_.ASIGT.LeerTexto(aClave_), t_.ASIGT.LeerTexto(aCurso_)};
         });
     }
     const std::string* TareaDe(const std::string& asig) override {
+        if (Leer(tareasLeidas_, t_.ASIGNOMT, "COD", nullptr, [&] { return t_.ASIGNOMT.LeerTexto(nTarea_); }))
+            return tareasLeidas_.filas.Buscar(SinBlancos(asig));
         return Recordado(tareas_, asig, [&]() -> std::optional<std::string> {
             if (!t_.ASIGNOMT.Localizar("COD", {asig})) return std::nullopt;
             return t_.ASIGNOMT.LeerTexto(nTarea_);
@@ -182,12 +194,18 @@ public:
         });
     }
     const Grupo* GrupoDe(const std::string& grupo) override {
+        if (Leer(gruposLeidos_, t_.GRUPOST, "ABREV", nullptr, [&] {
+                return Grupo{t_.GRUPOST.LeerTexto(gClave_), t_.GRUPOST.LeerTexto(gCurso_)};
+            }))
+            return gruposLeidos_.filas.Buscar(SinBlancos(grupo));
         return Recordado(grupos_, grupo, [&]() -> std::optional<Grupo> {
             if (!t_.GRUPOST.Localizar("ABREV", {grupo})) return std::nullopt;
             return Grupo{t_.GRUPOST.LeerTexto(gClave_), t_.GRUPOST.LeerTexto(gCurso_)};
         });
     }
     const std::string* MateriaOfertada(const std::string& asig, const std::string& curso) override {
+        if (Leer(ofertasLeidas_, t_.ASIGNOMT2, "COD", "OFERTAMATRI", [&] { return t_.ASIGNOMT2.LeerTexto(oMateria_); }))
+            return ofertasLeidas_.filas.Buscar(core::ClaveDoble(clave_, SinBlancos(asig), SinBlancos(curso)));
         return Recordado(ofertas_, core::ClaveDoble(clave_, asig, curso), [&]() -> std::optional<std::string> {
             if (!t_.ASIGNOMT2.Localizar("COD;OFERTAMATRI", {asig, curso})) return std::nullopt;
             return t_.ASIGNOMT2.LeerTexto(oMateria_);
@@ -195,6 +213,37 @@ public:
     }
 
 private:
+    // A table read once: each key's first row's values.
+    template <class T>
+    struct Leida {
+        bool intentada = false, leida = false;
+        exchange::MapaTextos<T> filas;
+    };
+
+    // Reads the table into `l` the first time, when its key fields (one, or
+    // two) exist and are character fields; false when they are not.
+    template <class T, class Valor>
+    bool Leer(Leida<T>& l, Tabla& tabla, const char* campo1, const char* campo2, Valor&& valor) {
+        if (l.intentada) return l.leida;
+        l.intentada = true;
+        const int c1 = tabla.IndiceCampo(campo1), c2 = campo2 ? tabla.IndiceCampo(campo2) : -1;
+        const auto caracter = [&](int c) { return c >= 0 && tabla.Campos()[static_cast<std::size_t>(c)].tipo == 'C'; };
+        if (!caracter(c1) || (campo2 && !caracter(c2))) return false;
+        std::string clave;
+        for (tabla.Primero(); !tabla.FinDeTabla(); tabla.Siguiente()) {
+            const std::string_view k = campo2 ? std::string_view(core::ClaveDoble(clave, tabla.VerTexto(c1), tabla.VerTexto(c2)))
+                                              : tabla.VerTexto(c1);
+            if (!l.filas.Buscar(k)) l.filas.Emplazar(k, valor());
+        }
+        l.leida = true;
+        return true;
+    }
+    // A key as the table's index compares it: without trailing blanks.
+    static std::string_view SinBlancos(std::string_view v) {
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+        return v;
+    }
+
     // A time of the current DIASHORAST row; a bad one names its place.
     std::string Minutos(int campo) const {
         const std::string texto = t_.DIASHORAST.LeerTexto(campo);
@@ -215,6 +264,9 @@ private:
 
     TablasHorario& t_;
     const int aClave_, aCurso_, nTarea_, oMateria_, dDia_, dCodigo_, dDesde_, dHasta_, gClave_, gCurso_;
+    Leida<Asignacion> asignacionesLeidas_;
+    Leida<std::string> tareasLeidas_, ofertasLeidas_;
+    Leida<Grupo> gruposLeidos_;
     std::unordered_map<std::string, std::optional<Asignacion>> asignaciones_;
     std::unordered_map<std::string, std::optional<std::string>> tareas_, ofertas_;
     std::unordered_map<std::string, std::optional<Tramo>> tramos_;
@@ -236,180 +288,344 @@ CamposSoluc LeerCamposSoluc(const Tabla& soluc) {
     return c;
 }
 
-// A warning of the run's report about one lesson; past the listing limit only counted.
-void AvisarLeccion(core::Informe* informe, core::TipoAviso tipo, const Leccion& l, const char* campo,
-                   std::string valor, const char* accion) {
+// A warning of the run's report about the lesson of a SOLUC row; its value
+// is built only while warnings of its kind are still listed.
+template <class Valor>
+void AvisarLeccion(core::Informe* informe, core::TipoAviso tipo, std::int64_t fila, const char* campo, Valor&& valor,
+                   const char* accion) {
     if (!informe) return;
     if (informe->Completo(tipo)) return informe->Sumar(tipo);
-    informe->Avisar(tipo, "SOLUC", l.fila, campo, std::move(valor), accion);
+    informe->Avisar(tipo, "SOLUC", fila, campo, valor(), accion);
 }
 
-// The teacher's placed lessons (DIA not 0), in SOLUC's order. Leaves SOLUC
-// filtered on the teacher. The lessons not placed go to the report.
-void LeerLecciones(Tabla& soluc, const CamposSoluc& c, const std::string& abrev, std::vector<Leccion>& lecciones,
-                   core::Informe* informe, std::int64_t& sinColocar) {
-    lecciones.clear();
-    soluc.Filtrar("PROF", abrev);
-    for (; !soluc.FinDeTabla(); soluc.Siguiente()) {
-        const int dia = soluc.LeerEntero(c.dia);
-        if (dia == 0) {
-            ++sinColocar;
-            if (informe && !informe->Completo(core::TipoAviso::LeccionSinColocar)) {
-                Leccion l;
-                l.fila = static_cast<std::int64_t>(soluc.NumeroFila());
-                AvisarLeccion(informe, core::TipoAviso::LeccionSinColocar, l, "PROF, ASIG, CODGRUPO",
-                              abrev + ", " + soluc.LeerTexto(c.asig) + ", " + soluc.LeerTexto(c.grupo),
-                              "no se escribe");
-            } else if (informe) {
-                informe->Sumar(core::TipoAviso::LeccionSinColocar);
-            }
-            continue;
-        }
-        Leccion& l = lecciones.emplace_back();
-        l.fila = static_cast<std::int64_t>(soluc.NumeroFila());
-        l.diho = c.diaNumerico ? std::to_string(dia) : soluc.LeerTexto(c.dia);
-        l.diho += std::to_string(soluc.LeerEntero(c.hora));
-        l.marco = soluc.LeerTexto(c.marco).substr(0, 1);
-        l.asig = soluc.LeerTexto(c.asig);
-        l.grupo = soluc.LeerTexto(c.grupo);
-        l.tarea = soluc.LeerTexto(c.tarea);
-        l.aula = soluc.LeerTexto(c.aula);
+std::string Unir(std::initializer_list<std::string_view> partes) {
+    std::string s;
+    for (std::string_view p : partes) {
+        if (!s.empty()) s += ", ";
+        s.append(p);
     }
+    return s;
 }
 
-// Every teacher's lessons, read in one sequential pass over SOLUC (a filter
-// per teacher would jump about the file once for each of them). Only the rows
-// of teachers PROFT names are kept, compactly, each teacher's in SOLUC's
-// order; a teacher then reads them as a filter on PROF would give them. The
-// key is PROF as the filter compares it: its text without trailing blanks.
-class LeccionesSoluc {
+constexpr std::uint32_t kNada = 0xFFFFFFFFu;
+
+// A lesson as kept from the reading of SOLUC to the writing: its row and the
+// numbers of its parts (below). A lesson not placed (DIA 0) has no slot
+// (tramo kNada) and only its subject and group.
+struct FilaLeccion {
+    std::uint32_t fila;   // in SOLUC, from 1
+    std::uint32_t tramo, asignacion, aula, tarea;
+};
+
+// The parts of the lessons their activity values depend on, each distinct
+// one kept once, with its lines prepared in the output's encoding the first
+// time a lesson is written with it:
+// - the slot (DIA+HORA, MARCO): N_DIASEMANA, X_TRAMO and N_HORINI, N_HORFIN;
+// - the room (AULA): X_DEPENDENCIA;
+// - the subject and group (ASIG, CODGRUPO): X_UNIDAD, X_OFERTAMATRIG, X_MATERIAOMG;
+// - the task (TAREA; ASIG too when it is blank): X_ACTIVIDAD.
+// F_INICIO and F_FIN are the same for all. The values come from
+// ResolverLeccion on the first lesson written with a new part, so the
+// lookups are made in the order of the lessons written.
+class Actividades {
 public:
-    LeccionesSoluc(Tabla& soluc, const CamposSoluc& c, Tabla& proft, int pAbrev) : soluc_(soluc), c_(c) {
-        const int prof = Campo(soluc, "PROF");
-        porPasada_ = soluc.Campos()[static_cast<std::size_t>(prof)].tipo == 'C';
-        if (!porPasada_) return;
-        for (proft.Primero(); !proft.FinDeTabla(); proft.Siguiente())
-            profesores_.Emplazar(proft.LeerTexto(pAbrev), Lista{});
-        for (soluc.Primero(); !soluc.FinDeTabla(); soluc.Siguiente()) {
-            Lista* lista = profesores_.Buscar(soluc.LeerTexto(prof));
-            if (!lista) continue;
-            const std::size_t n = inicio_.size();
-            if (n >= kNada) throw std::bad_alloc();
-            inicio_.push_back(datos_.size());
-            siguiente_.push_back(kNada);
-            if (lista->primera == kNada)
-                lista->primera = static_cast<std::uint32_t>(n);
-            else
-                siguiente_[lista->ultima] = static_cast<std::uint32_t>(n);
-            lista->ultima = static_cast<std::uint32_t>(n);
-            Guardar(soluc);
+    Actividades(exchange::EscritorXML& w, Busquedas& b, const std::string& inicio, const std::string& fin)
+        : w_(w), b_(b), inicio_(inicio), fin_(fin) {}
+
+    // The lesson of the current SOLUC row, its parts numbered.
+    FilaLeccion Leer(const Tabla& soluc, const CamposSoluc& c) {
+        FilaLeccion r{static_cast<std::uint32_t>(soluc.NumeroFila()), kNada, 0, 0, 0};
+        const int dia = soluc.LeerEntero(c.dia);
+        const std::string_view asig = Texto(soluc, c.asig, copias_[0]);
+        r.asignacion = Asignacion(asig, Texto(soluc, c.grupo, copias_[1]));
+        if (dia == 0) return r;
+        const int hora = soluc.LeerEntero(c.hora);
+        const std::string_view marco = Texto(soluc, c.marco, copias_[2]).substr(0, 1);
+        if (c.diaNumerico) {
+            r.tramo = Tramo(dia, hora, marco);
+        } else {
+            char cifras[16];
+            diho_.assign(Texto(soluc, c.dia, copias_[3]));
+            diho_.append(cifras, std::to_chars(cifras, cifras + sizeof cifras, hora).ptr);
+            r.tramo = Tramo(diho_, marco);
         }
+        r.aula = Aula(Texto(soluc, c.aula, copias_[3]));
+        r.tarea = Tarea(Texto(soluc, c.tarea, copias_[4]), asig);
+        return r;
     }
 
-    // The teacher's placed lessons (DIA not 0), in SOLUC's order; the others
-    // are counted and reported as not placed.
-    void Leer(const std::string& abrev, std::vector<Leccion>& lecciones, core::Informe* informe,
-              std::int64_t& sinColocar) {
-        if (!porPasada_) {
-            LeerLecciones(soluc_, c_, abrev, lecciones, informe, sinColocar);
-            return;
-        }
-        lecciones.clear();
-        const Lista* lista = profesores_.Buscar(abrev);
-        for (std::uint32_t i = lista ? lista->primera : kNada; i != kNada; i = siguiente_[i]) {
-            const char* p = datos_.data() + inicio_[i];
-            std::uint64_t fila = 0;
-            std::memcpy(&fila, p, sizeof fila);
-            p += sizeof fila;
-            const bool colocada = *p++ != 0;
-            if (!colocada) {
-                ++sinColocar;
-                const std::string asig = Texto(p), grupo = Texto(p);
-                if (informe && !informe->Completo(core::TipoAviso::LeccionSinColocar)) {
-                    Leccion l;
-                    l.fila = static_cast<std::int64_t>(fila);
-                    AvisarLeccion(informe, core::TipoAviso::LeccionSinColocar, l, "PROF, ASIG, CODGRUPO",
-                                  abrev + ", " + asig + ", " + grupo, "no se escribe");
-                } else if (informe) {
-                    informe->Sumar(core::TipoAviso::LeccionSinColocar);
-                }
-                continue;
-            }
-            Leccion& l = lecciones.emplace_back();
-            l.fila = static_cast<std::int64_t>(fila);
-            l.diho = Texto(p);
-            l.marco = Texto(p);
-            l.asig = Texto(p);
-            l.grupo = Texto(p);
-            l.tarea = Texto(p);
-            l.aula = Texto(p);
-        }
+    // Subject and group of a lesson, for the warnings.
+    const std::string& Asig(const FilaLeccion& l) const { return asignaciones_[l.asignacion].asig; }
+    const std::string& Grupo(const FilaLeccion& l) const { return asignaciones_[l.asignacion].grupo; }
+
+    // The activity record `numero` of a placed lesson, and its warnings.
+    // Written as children of the open element, whose depth must not change
+    // from one call to the next.
+    void Escribir(const FilaLeccion& l, std::int64_t numero, core::Informe* informe) {
+        ParteTramo& t = tramos_[l.tramo];
+        ParteAsignacion& a = asignaciones_[l.asignacion];
+        ParteAula& au = aulas_[l.aula];
+        ParteTarea& ta = tareas_[l.tarea];
+        if (!t.lista || !a.lista || !au.lista || !ta.lista) Preparar(t, a, au, ta, l.fila);
+        // <grupo_datos seq="ACTIVIDAD_n">, its eleven values in order, </grupo_datos>
+        w_.Preparados(Ver(apertura_));
+        w_.NumeroPreparado(static_cast<std::uint64_t>(numero));
+        w_.Preparados(Ver(t.antes));
+        w_.Preparados(Ver(au.linea));
+        w_.Preparados(Ver(a.lineas));
+        w_.Preparados(Ver(t.despues));
+        w_.Preparados(Ver(ta.linea));
+        if (!informe) return;
+        using core::TipoAviso;
+        const std::int64_t fila = l.fila;
+        if (a.faltaAsignacion)
+            AvisarLeccion(informe, TipoAviso::SinAsignacion, fila, "ASIG, CODGRUPO", [&] { return Unir({a.asig, a.grupo}); },
+                          "sin claves de ASIGT");
+        if (a.faltaOferta)
+            AvisarLeccion(informe, TipoAviso::SinOferta, fila, "ASIG", [&] { return a.asig; },
+                          "X_MATERIAOMG vac\xED" "o");
+        if (a.faltaGrupo)
+            AvisarLeccion(informe, TipoAviso::SinGrupo, fila, "CODGRUPO", [&] { return a.grupo; },
+                          "X_UNIDAD vac\xED" "o");
+        if (t.falta)
+            AvisarLeccion(informe, TipoAviso::SinTramo, fila, "DIA+HORA, MARCO", [&] { return Unir({t.diho, t.marco}); },
+                          "X_TRAMO y N_DIASEMANA vac\xED" "os, horas 0");
+        if (ta.falta)
+            AvisarLeccion(informe, TipoAviso::SinActividad, fila, "ASIG", [&] { return a.asig; }, "X_ACTIVIDAD \"1\"");
     }
 
 private:
-    static constexpr std::uint32_t kNada = 0xFFFFFFFFu;
-    struct Lista {
-        std::uint32_t primera = kNada, ultima = kNada;
+    struct Trozo {   // prepared bytes in arena_
+        std::size_t desde = 0, largo = 0;
+    };
+    struct ParteTramo {
+        std::string diho, marco;
+        bool lista = false, falta = false;
+        Trozo antes;     // the end of the opening tag, N_DIASEMANA, X_TRAMO
+        Trozo despues;   // F_INICIO, F_FIN, N_HORINI, N_HORFIN
+    };
+    struct ParteAsignacion {
+        std::string asig, grupo;
+        bool lista = false, faltaAsignacion = false, faltaGrupo = false, faltaOferta = false;
+        Trozo lineas;
+    };
+    struct ParteAula {
+        std::string aula;
+        bool lista = false;
+        Trozo linea;
+    };
+    struct ParteTarea {
+        std::string tarea;   // as read; blank: the key holds the subject
+        bool lista = false, falta = false;
+        Trozo linea;         // X_ACTIVIDAD and the closing tag
     };
 
-    // One row: its number, whether it is placed, and its values as the
-    // filter's reading gives them (placed: DIA+HORA, MARCO's first
-    // character, ASIG, CODGRUPO, TAREA, AULA; not placed: ASIG, CODGRUPO).
-    void Guardar(Tabla& soluc) {
-        const std::uint64_t fila = soluc.NumeroFila();
-        datos_.append(reinterpret_cast<const char*>(&fila), sizeof fila);
-        const int dia = soluc.LeerEntero(c_.dia);
-        datos_.push_back(dia != 0 ? 1 : 0);
-        if (dia == 0) {
-            Agregar(soluc.LeerTexto(c_.asig));
-            Agregar(soluc.LeerTexto(c_.grupo));
-            return;
-        }
-        std::string diho = c_.diaNumerico ? std::to_string(dia) : soluc.LeerTexto(c_.dia);
-        diho += std::to_string(soluc.LeerEntero(c_.hora));
-        Agregar(diho);
-        Agregar(soluc.LeerTexto(c_.marco).substr(0, 1));
-        Agregar(soluc.LeerTexto(c_.asig));
-        Agregar(soluc.LeerTexto(c_.grupo));
-        Agregar(soluc.LeerTexto(c_.tarea));
-        Agregar(soluc.LeerTexto(c_.aula));
+    template <class P, class Nueva>
+    static std::uint32_t Numero(exchange::TablaTextos& claves, std::vector<P>& partes, std::string_view clave,
+                                Nueva&& nueva) {
+        bool nuevo = false;
+        const std::size_t i = claves.Insertar(clave, &nuevo);
+        if (nuevo) partes.push_back(nueva());
+        return static_cast<std::uint32_t>(i);
     }
-    void Agregar(const std::string& v) {
-        for (std::size_t n = v.size();; n >>= 7) {
-            datos_.push_back(static_cast<char>((n & 0x7F) | (n >= 0x80 ? 0x80 : 0)));
-            if (n < 0x80) break;
-        }
-        datos_.append(v);
+    std::uint32_t Tramo(std::string_view diho, std::string_view marco) {
+        return Numero(cTramos_, tramos_, core::ClaveDoble(clave_, diho, marco),
+                      [&] {
+                          ParteTramo p;
+                          p.diho = diho;
+                          p.marco = marco;
+                          return p;
+                      });
     }
-    static std::string Texto(const char*& p) {
-        std::size_t n = 0;
-        for (int desplazamiento = 0;; desplazamiento += 7) {
-            const unsigned char b = static_cast<unsigned char>(*p++);
-            n |= std::size_t(b & 0x7F) << desplazamiento;
-            if (!(b & 0x80)) break;
+    std::uint32_t Asignacion(std::string_view asig, std::string_view grupo) {
+        return Numero(cAsignaciones_, asignaciones_, core::ClaveDoble(clave_, asig, grupo),
+                      [&] {
+                          ParteAsignacion p;
+                          p.asig = asig;
+                          p.grupo = grupo;
+                          return p;
+                      });
+    }
+    std::uint32_t Aula(std::string_view aula) {
+        return Numero(cAulas_, aulas_, aula, [&] {
+            ParteAula p;
+            p.aula = aula;
+            return p;
+        });
+    }
+    // A task as read, or the subject's when it is blank.
+    std::uint32_t Tarea(std::string_view tarea, std::string_view asig) {
+        const bool blanca = tarea.find_first_not_of(' ') == std::string_view::npos;
+        std::vector<std::uint32_t>& partes = blanca ? tareasDeAsignatura_ : tareasPropias_;
+        bool nueva = false;
+        const std::size_t i = (blanca ? cTareasDeAsignatura_ : cTareas_).Insertar(blanca ? asig : tarea, &nueva);
+        if (nueva) {
+            partes.push_back(static_cast<std::uint32_t>(tareas_.size()));
+            tareas_.emplace_back().tarea = tarea;
         }
-        std::string v(p, n);
-        p += n;
-        return v;
+        return partes[i];
+    }
+    // A slot of a numeric DIA, by its numbers (the text of DIA+HORA is made
+    // once for each).
+    std::uint32_t Tramo(int dia, int hora, std::string_view marco) {
+        char clave[2 * sizeof(int) + 1];
+        std::memcpy(clave, &dia, sizeof dia);
+        std::memcpy(clave + sizeof dia, &hora, sizeof hora);
+        std::size_t largo = 2 * sizeof(int);
+        if (!marco.empty()) clave[largo++] = marco[0];
+        return Numero(cTramos_, tramos_, std::string_view(clave, largo), [&] {
+            ParteTramo p;
+            p.diho = std::to_string(dia);
+            p.diho += std::to_string(hora);
+            p.marco = marco;
+            return p;
+        });
+    }
+    // The text of a SOLUC field: a view of the row, or of `copia` for a
+    // field that is not a character field.
+    static std::string_view Texto(const Tabla& soluc, int campo, std::string& copia) {
+        if (soluc.Campos()[static_cast<std::size_t>(campo)].tipo == 'C') return soluc.VerTexto(campo);
+        copia = soluc.LeerTexto(campo);
+        return copia;
     }
 
-    Tabla& soluc_;
-    const CamposSoluc& c_;
-    bool porPasada_ = false;
-    exchange::MapaTextos<Lista> profesores_;
-    std::vector<std::uint64_t> inicio_;     // where each kept row starts in datos_
-    std::vector<std::uint32_t> siguiente_;  // the teacher's next kept row
-    std::string datos_;
+    std::string_view Ver(const Trozo& t) const { return std::string_view(arena_).substr(t.desde, t.largo); }
+
+    // The lines of the parts not yet prepared, from the values of the lesson.
+    void Preparar(ParteTramo& t, ParteAsignacion& a, ParteAula& au, ParteTarea& ta, std::uint32_t fila) {
+        Leccion l;
+        l.fila = fila;
+        l.diho = t.diho;
+        l.marco = t.marco;
+        l.asig = a.asig;
+        l.grupo = a.grupo;
+        l.tarea = ta.tarea;
+        l.aula = au.aula;
+        Faltas f;
+        const ValoresActividad v = ResolverLeccion(l, b_, inicio_, fin_, &f);
+        if (!preparadas_) {
+            // The activity records are children of the open element.
+            nivel_ = w_.Profundidad();
+            apertura_.desde = arena_.size();
+            w_.PrepararMarcado(arena_, std::string(nivel_, '\t') + "<grupo_datos seq=\"ACTIVIDAD_");
+            apertura_.largo = arena_.size() - apertura_.desde;
+            fechas_.desde = arena_.size();
+            for (std::size_t i : {6, 7})
+                w_.PrepararElemento(arena_, nivel_ + 1, "dato", "nombre_dato", kNombresActividad[i], v[i]);
+            fechas_.largo = arena_.size() - fechas_.desde;
+            preparadas_ = true;
+        }
+        const auto lineas = [&](Trozo& trozo, std::initializer_list<std::size_t> valores) {
+            for (std::size_t i : valores)
+                w_.PrepararElemento(arena_, nivel_ + 1, "dato", "nombre_dato", kNombresActividad[i], v[i]);
+            trozo.largo = arena_.size() - trozo.desde;
+        };
+        if (!t.lista) {
+            t.antes.desde = arena_.size();
+            w_.PrepararMarcado(arena_, "\">\n");
+            lineas(t.antes, {0, 1});
+            t.despues.desde = arena_.size();
+            const std::string fechas(Ver(fechas_));
+            arena_.append(fechas);
+            lineas(t.despues, {8, 9});
+            t.falta = f.tramo;
+            t.lista = true;
+        }
+        if (!au.lista) {
+            au.linea.desde = arena_.size();
+            lineas(au.linea, {2});
+            au.lista = true;
+        }
+        if (!a.lista) {
+            a.lineas.desde = arena_.size();
+            lineas(a.lineas, {3, 4, 5});
+            a.faltaAsignacion = f.asignacion;
+            a.faltaGrupo = f.grupo;
+            a.faltaOferta = f.oferta;
+            a.lista = true;
+        }
+        if (!ta.lista) {
+            ta.linea.desde = arena_.size();
+            lineas(ta.linea, {10});
+            w_.PrepararMarcado(arena_, std::string(nivel_, '\t') + "</grupo_datos>\n");
+            ta.linea.largo = arena_.size() - ta.linea.desde;
+            ta.falta = f.tarea;
+            ta.lista = true;
+        }
+    }
+
+    exchange::EscritorXML& w_;
+    Busquedas& b_;
+    const std::string& inicio_;
+    const std::string& fin_;
+    // The numbers of the parts; a slot's key is its text (DIA+HORA, MARCO) or,
+    // when DIA is numeric, its numbers.
+    exchange::TablaTextos cTramos_, cAsignaciones_, cAulas_, cTareas_, cTareasDeAsignatura_;
+    std::vector<std::uint32_t> tareasPropias_, tareasDeAsignatura_;   // task keys -> parts
+    std::vector<ParteTramo> tramos_;
+    std::vector<ParteAsignacion> asignaciones_;
+    std::vector<ParteAula> aulas_;
+    std::vector<ParteTarea> tareas_;
+    std::string arena_;
+    Trozo apertura_, fechas_;   // "<grupo_datos seq=\"ACTIVIDAD_"; F_INICIO and F_FIN
+    std::size_t nivel_ = 0;     // of the activity records
+    bool preparadas_ = false;
+    std::string clave_, diho_, copias_[5];   // scratch
 };
 
-// One activity record: "ACTIVIDAD_" + its number, and its eleven values.
-void EscribirActividad(exchange::EscritorXML& w, std::int64_t numero, const ValoresActividad& valores) {
-    w.Abrir("grupo_datos");
-    w.Atributo("seq", "ACTIVIDAD_" + std::to_string(numero));
-    for (std::size_t i = 0; i < valores.size(); ++i)
-        w.ElementoConTexto("dato", "nombre_dato", kNombresActividad[i], valores[i]);
-    w.Cerrar();
-}
+// Every teacher's lessons, in SOLUC's order. SOLUC is read in one sequential
+// pass (a filter per teacher would jump about the file once for each of
+// them); only the rows of teachers PROFT names are kept, as the filter on
+// PROF would give them: the key is PROF's text without trailing blanks. A
+// PROF that is not a character field is read through the filter, teacher by
+// teacher.
+class LeccionesSoluc {
+public:
+    LeccionesSoluc(Tabla& soluc, const CamposSoluc& c, Tabla& proft, int pAbrev, Actividades& actividades)
+        : soluc_(soluc), c_(c), actividades_(actividades) {
+        const int prof = Campo(soluc, "PROF");
+        porPasada_ = soluc.Campos()[static_cast<std::size_t>(prof)].tipo == 'C';
+        if (!porPasada_) return;
+        for (proft.Primero(); !proft.FinDeTabla(); proft.Siguiente()) profesores_.Insertar(proft.VerTexto(pAbrev));
+        std::vector<FilaLeccion> leidas;
+        std::vector<std::uint32_t> deProfesor;
+        std::vector<std::uint32_t> cuantas(profesores_.Tamano() + 1, 0);
+        for (soluc.Primero(); !soluc.FinDeTabla(); soluc.Siguiente()) {
+            const std::size_t p = profesores_.Buscar(soluc.VerTexto(prof));
+            if (p == exchange::TablaTextos::kNinguno) continue;
+            leidas.push_back(actividades.Leer(soluc, c));
+            deProfesor.push_back(static_cast<std::uint32_t>(p));
+            ++cuantas[p + 1];
+        }
+        // Grouped by teacher, each teacher's in SOLUC's order.
+        for (std::size_t p = 1; p < cuantas.size(); ++p) cuantas[p] += cuantas[p - 1];
+        inicio_ = cuantas;
+        filas_.resize(leidas.size());
+        for (std::size_t i = 0; i < leidas.size(); ++i) filas_[cuantas[deProfesor[i]]++] = leidas[i];
+    }
+
+    // The teacher's lessons, placed or not.
+    std::span<const FilaLeccion> Leer(const std::string& abrev) {
+        if (!porPasada_) {
+            filas_.clear();
+            soluc_.Filtrar("PROF", abrev);
+            for (; !soluc_.FinDeTabla(); soluc_.Siguiente()) filas_.push_back(actividades_.Leer(soluc_, c_));
+            return filas_;
+        }
+        const std::size_t p = profesores_.Buscar(abrev);
+        if (p == exchange::TablaTextos::kNinguno) return {};
+        return std::span<const FilaLeccion>(filas_).subspan(inicio_[p], inicio_[p + 1] - inicio_[p]);
+    }
+
+private:
+    Tabla& soluc_;
+    const CamposSoluc& c_;
+    Actividades& actividades_;
+    bool porPasada_ = false;
+    exchange::TablaTextos profesores_;
+    std::vector<std::uint32_t> inicio_;   // where each teacher's lessons start in filas_
+    std::vector<FilaLeccion> filas_;
+};
 
 }  // namespace
 
@@ -424,18 +640,28 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
     BusquedasTablas busquedas(t);
     const std::string inicio(fechaInicio), fin(fechaFin);
 
-    LeccionesSoluc porProfesor(t.SOLUC, campos, t.PROFT, pAbrev);
-    std::vector<Leccion> lecciones;
+    Actividades actividades(w, busquedas, inicio, fin);
+    LeccionesSoluc porProfesor(t.SOLUC, campos, t.PROFT, pAbrev, actividades);
     std::int64_t profesor = 1;
     for (t.PROFT.Primero(); !t.PROFT.FinDeTabla(); t.PROFT.Siguiente()) {
         const std::string empleado = t.PROFT.LeerTexto(pEmpleado);
         const std::string tomaPos = t.PROFT.LeerTexto(pTomaPos);
-        // Read in one pass: the count goes before the records.
         const std::string abrev = t.PROFT.LeerTexto(pAbrev);
-        porProfesor.Leer(abrev, lecciones, informe, sinColocar);
+        const std::span<const FilaLeccion> lecciones = porProfesor.Leer(abrev);
+        // The lessons not placed are counted and reported, not written.
+        std::int64_t colocadas = 0;
+        for (const FilaLeccion& l : lecciones) {
+            if (l.tramo != kNada) {
+                ++colocadas;
+                continue;
+            }
+            ++sinColocar;
+            AvisarLeccion(informe, TipoAviso::LeccionSinColocar, l.fila, "PROF, ASIG, CODGRUPO",
+                          [&] { return Unir({abrev, actividades.Asig(l), actividades.Grupo(l)}); }, "no se escribe");
+        }
         ++profesores;
-        escritas += static_cast<std::int64_t>(lecciones.size());
-        if (lecciones.empty()) {
+        escritas += colocadas;
+        if (colocadas == 0) {
             ++sinLecciones;
             if (informe)
                 informe->Avisar(TipoAviso::ProfesorSinLecciones, "PROFT", static_cast<std::int64_t>(t.PROFT.NumeroFila()),
@@ -444,27 +670,12 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
 
         w.Abrir("grupo_datos");
         w.Atributo("seq", "HORARIO_REGULAR_PROFESOR_" + std::to_string(profesor++));
-        w.Atributo("registros", static_cast<std::int64_t>(lecciones.size()));
+        w.Atributo("registros", colocadas);
         w.ElementoConTexto("dato", "nombre_dato", "X_EMPLEADO", empleado);
         w.ElementoConTexto("dato", "nombre_dato", "F_TOMAPOS", tomaPos);
         std::int64_t actividad = 1;
-        for (const Leccion& l : lecciones) {
-            Faltas f;
-            EscribirActividad(w, actividad++, ResolverLeccion(l, busquedas, inicio, fin, informe ? &f : nullptr));
-            if (!informe) continue;
-            if (f.asignacion)
-                AvisarLeccion(informe, TipoAviso::SinAsignacion, l, "ASIG, CODGRUPO", l.asig + ", " + l.grupo,
-                              "sin claves de ASIGT");
-            if (f.oferta)
-                AvisarLeccion(informe, TipoAviso::SinOferta, l, "ASIG", l.asig, "X_MATERIAOMG vac\xED" "o");
-            if (f.grupo)
-                AvisarLeccion(informe, TipoAviso::SinGrupo, l, "CODGRUPO", l.grupo, "X_UNIDAD vac\xED" "o");
-            if (f.tramo)
-                AvisarLeccion(informe, TipoAviso::SinTramo, l, "DIA+HORA, MARCO", l.diho + ", " + l.marco,
-                              "X_TRAMO y N_DIASEMANA vac\xED" "os, horas 0");
-            if (f.tarea)
-                AvisarLeccion(informe, TipoAviso::SinActividad, l, "ASIG", l.asig, "X_ACTIVIDAD \"1\"");
-        }
+        for (const FilaLeccion& l : lecciones)
+            if (l.tramo != kNada) actividades.Escribir(l, actividad++, informe);
         w.Cerrar();
     }
     if (informe) {
