@@ -4,12 +4,9 @@
 #include <string>
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <io.h>
-#include <windows.h>
+
+#include "core/sistema_windows.h"
 #endif
 
 namespace core {

@@ -5,12 +5,9 @@
 #include "core/ansi.h"
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <process.h>
-#include <windows.h>
+
+#include "core/sistema_windows.h"
 #else
 #include <csignal>
 #include <sys/statvfs.h>

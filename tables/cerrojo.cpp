@@ -9,11 +9,7 @@
 #include "tables/formato.h"
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "core/sistema_windows.h"
 #else
 #include <cerrno>
 #include <cstring>
