@@ -46,8 +46,7 @@ std::string Plural(std::size_t n, const char* uno, const char* varios) {
 }  // namespace
 
 int ComandoCheck(const Argumentos& args) {
-    std::string documento;
-    bool hayDocumento = false;
+    std::optional<std::string> documento;
     std::string referencia;
     bool hayReferencia = false;
     to_tables::OpcionesComprobacion opciones;
@@ -65,7 +64,7 @@ int ComandoCheck(const Argumentos& args) {
                 valor = a.substr(igual + 1);
             }
             if (opcion != "--reference" && opcion != "--frame")
-                return ErrorUso("opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
+                return ErrorUso(OpcionDesconocida(a));
             if (igual == std::string::npos) {
                 if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
                     return ErrorUso("falta el valor de " + opcion);
@@ -77,15 +76,11 @@ int ComandoCheck(const Argumentos& args) {
             } else {
                 opciones.marcos.push_back(exchange::Utf8AAnsi(valor));
             }
-        } else if (a.size() > 1 && a[0] == '-') {
-            return ErrorUso("opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
-        } else {
-            if (hayDocumento) return ErrorUso("sobra el argumento '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
-            documento = a;
-            hayDocumento = true;
+        } else if (const std::string motivo = TomarDocumento(a, documento); !motivo.empty()) {
+            return ErrorUso(motivo);
         }
     }
-    if (!hayDocumento || documento.empty()) return ErrorUso("falta el DOCUMENTO");
+    if (!documento || documento->empty()) return ErrorUso("falta el DOCUMENTO");
 
     if (hayReferencia) {
         opciones.tablaReferencia = core::RutaDeUtf8(referencia);
@@ -99,7 +94,7 @@ int ComandoCheck(const Argumentos& args) {
         }
     }
 
-    const to_tables::Comprobacion c = to_tables::ComprobarDocumento(core::RutaDeUtf8(documento), opciones);
+    const to_tables::Comprobacion c = to_tables::ComprobarDocumento(core::RutaDeUtf8(*documento), opciones);
     for (const auto& p : c.problemas) {
         const std::string lugar = to_tables::LugarProblema(p);
         EscribirLinea(stdout, std::string(p.gravedad == to_tables::Gravedad::Error ? "ERROR " : "AVISO ") +

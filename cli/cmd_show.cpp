@@ -46,7 +46,7 @@ int ComandoShow(const Argumentos& args) {
             return 0;
         }
         if (!a.empty() && a[0] == '-' && a != "-") {
-            return ErrorDeUso("show", "opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'", kAyudaShow);
+            return ErrorDeUso("show", OpcionDesconocida(a), kAyudaShow);
         }
         if (!archivo.empty()) {
             return ErrorDeUso("show", "indique una sola tabla", kAyudaShow);

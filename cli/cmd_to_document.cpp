@@ -49,8 +49,9 @@ int Uso(const std::string& motivoAnsi) { return ErrorDeUso("to-document", motivo
 }  // namespace
 
 int ComandoToDocument(const Argumentos& args) {
-    std::string documento, carpeta, informe;
-    bool hayDocumento = false, hayCarpeta = false, hayInforme = false;
+    std::optional<std::string> documento;
+    std::string carpeta, informe;
+    bool hayCarpeta = false, hayInforme = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -79,20 +80,15 @@ int ComandoToDocument(const Argumentos& args) {
             }
             if (informe.empty()) return Uso("el archivo de --informe est\xE1 vac\xEDo");
             hayInforme = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return Uso("opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
-        } else if (hayDocumento) {
-            return Uso("sobra el argumento '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
-        } else {
-            documento = a;
-            hayDocumento = true;
+        } else if (const std::string motivo = TomarDocumento(a, documento); !motivo.empty()) {
+            return Uso(motivo);
         }
     }
-    if (!hayDocumento || documento.empty()) return Uso("falta el DOCUMENTO");
+    if (!documento || documento->empty()) return Uso("falta el DOCUMENTO");
 
     std::error_code ec;
-    std::filesystem::path ruta = std::filesystem::absolute(core::RutaDeUtf8(documento), ec);
-    if (ec) ruta = core::RutaDeUtf8(documento);
+    std::filesystem::path ruta = std::filesystem::absolute(core::RutaDeUtf8(*documento), ec);
+    if (ec) ruta = core::RutaDeUtf8(*documento);
 
     to_document::OpcionesExportacion opciones;
     opciones.carpetaTrabajo =

@@ -162,8 +162,7 @@ private:
 }  // namespace
 
 int ComandoToTables(const Argumentos& args) {
-    std::string documento;
-    bool hayDocumento = false;
+    std::optional<std::string> documento;
     std::optional<fs::path> carpeta, referencia, informe;
     std::vector<std::string> marcos;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -183,7 +182,7 @@ int ComandoToTables(const Argumentos& args) {
                 conValor = true;
             }
             if (opcion != "--workdir" && opcion != "--reference" && opcion != "--frame" && opcion != "--informe")
-                return ErrorUso("opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
+                return ErrorUso(OpcionDesconocida(a));
             if (!conValor) {
                 if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
                     return ErrorUso("falta el valor de " + opcion);
@@ -193,18 +192,14 @@ int ComandoToTables(const Argumentos& args) {
             else if (opcion == "--reference") referencia = core::RutaDeUtf8(valor);
             else if (opcion == "--informe") informe = core::RutaDeUtf8(valor);
             else marcos.push_back(exchange::Utf8AAnsi(valor));
-        } else if (a.size() > 1 && a[0] == '-') {
-            return ErrorUso("opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
-        } else {
-            if (hayDocumento) return ErrorUso("sobra el argumento '" + core::Recortado(exchange::Utf8AAnsi(a)) + "'");
-            documento = a;
-            hayDocumento = true;
+        } else if (const std::string motivo = TomarDocumento(a, documento); !motivo.empty()) {
+            return ErrorUso(motivo);
         }
     }
-    if (!hayDocumento) return ErrorUso("falta el DOCUMENTO");
+    if (!documento) return ErrorUso("falta el DOCUMENTO");
     if (marcos.size() > 2) return ErrorUso("como m\xE1ximo se pueden dar 2 --frame");
 
-    const fs::path rutaDocumento = core::RutaDeUtf8(documento);
+    const fs::path rutaDocumento = core::RutaDeUtf8(*documento);
     if (!marcos.empty()) {
         const auto datos = to_tables::LeerMarcos(rutaDocumento);
         const auto entradas = to_tables::CodigosParaLista(datos);

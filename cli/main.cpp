@@ -6,6 +6,7 @@
 #include "cli/comandos.h"
 #include "core/consola.h"
 #include "core/errores.h"
+#include "core/sistema.h"
 #include "exchange/ansi.h"
 
 namespace cli {
@@ -23,6 +24,17 @@ int ErrorDeUso(std::string_view orden, const std::string& motivoAnsi, std::strin
     EscribirLinea(stderr, std::string(ayudaAnsi.substr(0, ayudaAnsi.find('\n'))));
     EscribirLinea(stderr, "Use '" + quien + " --help' para ver la ayuda.");
     return 2;
+}
+
+std::string OpcionDesconocida(const std::string& argumento) {
+    return "opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(argumento)) + "'";
+}
+
+std::string TomarDocumento(const std::string& argumento, std::optional<std::string>& documento) {
+    if (argumento.size() > 1 && argumento[0] == '-') return OpcionDesconocida(argumento);
+    if (documento) return "sobra el argumento '" + core::Recortado(exchange::Utf8AAnsi(argumento)) + "'";
+    documento = argumento;
+    return {};
 }
 
 }  // namespace cli

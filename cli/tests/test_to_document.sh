@@ -26,6 +26,11 @@ for args in "" "--workdir" "$T/docs/horario.xml --bogus" "a.xml b.xml" "a.xml --
   [ "$rc" = 2 ] || falla "uso '$args': estado $rc"
   grep -q "Uso: mirveldra to-document" "$T/err" || falla "uso '$args': sin ayuda en stderr"
 done
+# The reason comes first, naming the argument.
+corre a.xml b.xml
+grep -qxF "mirveldra to-document: sobra el argumento 'b.xml'" "$T/err" || falla "sobra: $(cat "$T/err")"
+corre -x a.xml
+grep -qxF "mirveldra to-document: opción desconocida '-x'" "$T/err" || falla "desconocida: $(cat "$T/err")"
 corre --help
 [ "$rc" = 0 ] && grep -q "ResultadoMiran" "$T/out" || falla "--help"
 
