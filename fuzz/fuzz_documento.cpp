@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "exchange/documento.h"
-#include "temporal.h"
+#include "pruebas/apoyo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t n) {
-    const auto archivo = fuzz::Carpeta() / "documento.xml";
-    fuzz::Escribir(archivo, datos, n);
+    const auto archivo = prueba::CarpetaDelProceso() / "documento.xml";
+    if (!prueba::EscribirArchivo(archivo, {reinterpret_cast<const char*>(datos), n})) std::abort();
     exchange::Documento doc;
     const exchange::ResultadoCarga r = doc.Cargar(archivo);
     if (!r) {

@@ -6,7 +6,7 @@
 
 #include "core/errores.h"
 #include "tables/tabla.h"
-#include "temporal.h"
+#include "pruebas/apoyo.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ void Recorrer(tablas::Tabla& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t n) {
-    const auto archivo = fuzz::Carpeta() / "TABLA.DBF";
-    fuzz::Escribir(archivo, datos, n);
+    const auto archivo = prueba::CarpetaDelProceso() / "TABLA.DBF";
+    if (!prueba::EscribirArchivo(archivo, {reinterpret_cast<const char*>(datos), n})) std::abort();
     try {
         auto t = tablas::Tabla::Abrir(archivo, tablas::Acceso::Compartido);
         Recorrer(t);

@@ -15,9 +15,11 @@ std::string LeerArchivo(const fs::path& archivo) {
     return s.str();
 }
 
-void EscribirArchivo(const fs::path& archivo, std::string_view bytes) {
+bool EscribirArchivo(const fs::path& archivo, std::string_view bytes) {
     std::ofstream f(archivo, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    f.close();
+    return !f.fail();
 }
 
 std::map<std::string, std::string> Contenido(const fs::path& carpeta) {
@@ -45,6 +47,11 @@ CarpetaTemporal::~CarpetaTemporal() {
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::permissions(ruta_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(ruta_, ec);
+}
+
+const CarpetaTemporal& CarpetaDelProceso() {
+    static const CarpetaTemporal carpeta("tmv-proceso");
+    return carpeta;
 }
 
 std::optional<fs::path> InteraccionFalsa::ElegirDocumento() {

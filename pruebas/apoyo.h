@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 // The whole content of a file, byte for byte ("" when it cannot be read).
 std::string LeerArchivo(const fs::path& archivo);
-// Writes `bytes` as the whole content of the file.
-void EscribirArchivo(const fs::path& archivo, std::string_view bytes);
+// Writes `bytes` as the whole content of the file; false when it could not.
+bool EscribirArchivo(const fs::path& archivo, std::string_view bytes);
 // Every entry of a folder by name: a file's bytes, or "<carpeta>".
 std::map<std::string, std::string> Contenido(const fs::path& carpeta);
 
@@ -37,6 +37,10 @@ public:
 private:
     fs::path ruta_;
 };
+
+// One temporary folder for the whole process (a fuzz target's inputs go
+// there), removed when the process ends.
+const CarpetaTemporal& CarpetaDelProceso();
 
 // What a scripted user answered and saw.
 struct RegistroUsuario {
