@@ -19,14 +19,7 @@ PACKAGES=(
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-APT=(apt-get -o DPkg::Lock::Timeout=900)
-
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+. "$(dirname "${BASH_SOURCE[0]}")/paquetes.sh"
 
 # Source packages: a deb-src entry for every Debian deb entry the machine has.
 # deb822 files (*.sources) get a twin with "Types: deb-src"; one-line lists
@@ -36,7 +29,7 @@ hay_fuentes() {
   grep -rhsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' \
     /etc/apt/sources.list /etc/apt/sources.list.d/ >/dev/null
 }
-actualizar=0
+actualizar=()
 if ! hay_fuentes; then
   tmp=$(mktemp)
   for f in /etc/apt/sources.list.d/*.sources; do
@@ -57,16 +50,9 @@ if ! hay_fuentes; then
     else
       $SUDO install -m 0644 "$tmp" "$fuentes"
     fi
-    actualizar=1
+    actualizar=(--actualizar)
   fi
   rm -f "$tmp"
 fi
 
-if ((${#missing[@]})) || ((actualizar)); then
-  $SUDO "${APT[@]}" update -qq
-fi
-if ((${#missing[@]})); then
-  echo "Instalando (Windows): ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive $SUDO "${APT[@]}" install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+instalar_paquetes "${actualizar[@]}" "Instalando (Windows)" "${PACKAGES[@]}"

@@ -14,18 +14,8 @@ FUZZ_SEGUNDOS=${FUZZ_SEGUNDOS:-45}
 PARTES=" ${HARDENING_PARTES:-sanitizers usuario fuzz} "
 
 # clang and its libFuzzer runtime, from Debian's packages.
-faltan=()
-for p in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
-done
-if ((${#faltan[@]})); then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  echo "Instalando: ${faltan[*]}"
-  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-    --no-install-recommends "${faltan[@]}" >/dev/null
-fi
+. scripts/paquetes.sh
+instalar_paquetes "Instalando" clang libclang-rt-14-dev
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
