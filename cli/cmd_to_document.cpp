@@ -46,12 +46,26 @@ const char* kAyudaToDocumentFin =
 
 int Uso(const std::string& motivoAnsi) { return ErrorDeUso("to-document", motivoAnsi, kAyudaToDocument); }
 
+// An option given at most once, as "--X VALOR" or "--X=VALOR", with a value
+// that is not empty: the reason of wrong use, or empty when taken. `que`
+// names the value ("la carpeta"), `vacio` agrees with it ("vac\xED" "a").
+std::string ValorUnico(const Argumentos& args, std::size_t& i, const std::string& opcion, const std::string& que,
+                       const char* vacio, std::optional<std::string>& valor) {
+    if (valor) return opcion + " aparece m\xE1s de una vez";
+    if (args[i] == opcion) {
+        if (i + 1 >= args.size()) return "falta " + que + " tras " + opcion;
+        valor = args[++i];
+    } else {
+        valor = args[i].substr(opcion.size() + 1);
+    }
+    if (valor->empty()) return que + " de " + opcion + " est\xE1 " + vacio;
+    return {};
+}
+
 }  // namespace
 
 int ComandoToDocument(const Argumentos& args) {
-    std::optional<std::string> documento;
-    std::string carpeta, informe;
-    bool hayCarpeta = false, hayInforme = false;
+    std::optional<std::string> documento, carpeta, informe;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -60,29 +74,15 @@ int ComandoToDocument(const Argumentos& args) {
             EscribirTexto(stdout, kAyudaToDocumentFin);
             return 0;
         }
+        std::string motivo;
         if (a == "--workdir" || a.rfind("--workdir=", 0) == 0) {
-            if (hayCarpeta) return Uso("--workdir aparece m\xE1s de una vez");
-            if (a == "--workdir") {
-                if (i + 1 >= args.size()) return Uso("falta la carpeta tras --workdir");
-                carpeta = args[++i];
-            } else {
-                carpeta = a.substr(10);
-            }
-            if (carpeta.empty()) return Uso("la carpeta de --workdir est\xE1 vac\xED" "a");
-            hayCarpeta = true;
+            motivo = ValorUnico(args, i, "--workdir", "la carpeta", "vac\xED" "a", carpeta);
         } else if (a == "--informe" || a.rfind("--informe=", 0) == 0) {
-            if (hayInforme) return Uso("--informe aparece m\xE1s de una vez");
-            if (a == "--informe") {
-                if (i + 1 >= args.size()) return Uso("falta el archivo tras --informe");
-                informe = args[++i];
-            } else {
-                informe = a.substr(10);
-            }
-            if (informe.empty()) return Uso("el archivo de --informe est\xE1 vac\xEDo");
-            hayInforme = true;
-        } else if (const std::string motivo = TomarDocumento(a, documento); !motivo.empty()) {
-            return Uso(motivo);
+            motivo = ValorUnico(args, i, "--informe", "el archivo", "vac\xEDo", informe);
+        } else {
+            motivo = TomarDocumento(a, documento);
         }
+        if (!motivo.empty()) return Uso(motivo);
     }
     if (!documento || documento->empty()) return Uso("falta el DOCUMENTO");
 
@@ -92,12 +92,12 @@ int ComandoToDocument(const Argumentos& args) {
 
     to_document::OpcionesExportacion opciones;
     opciones.carpetaTrabajo =
-        hayCarpeta ? core::RutaDeUtf8(carpeta) : tablas::CarpetaTrabajoPredeterminada();
+        carpeta ? core::RutaDeUtf8(*carpeta) : tablas::CarpetaTrabajoPredeterminada();
     SalidaInforme salida;
-    if (hayInforme) {
+    if (informe) {
         fs::path resultado = ruta.parent_path() / "ResultadoMiran";
         resultado += ruta.filename();
-        const fs::path rutaInforme = core::RutaDeUtf8(informe);
+        const fs::path rutaInforme = core::RutaDeUtf8(*informe);
         if (auto motivo = salida.Preparar(rutaInforme, opciones.carpetaTrabajo, {ruta, resultado}))
             return Uso(*motivo);
     }
