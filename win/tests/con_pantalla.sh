@@ -14,13 +14,9 @@ prefijo=$1
 shift
 
 command -v Xvfb >/dev/null || { echo "Falta Xvfb: prueba omitida"; exit 77; }
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine) || { echo "Falta Wine: prueba omitida"; exit 77; }
-servidor=/usr/lib/wine/wineserver64
-[ -x "$servidor" ] || servidor=$(command -v wineserver64 || command -v wineserver) || servidor=wineserver
-
-export WINEPREFIX=$prefijo WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+. "$(dirname "${BASH_SOURCE[0]}")/../../cmake/wine.sh"
+[ -n "$wine" ] || { echo "Falta Wine: prueba omitida"; exit 77; }
+export WINEPREFIX=$prefijo
 unset WAYLAND_DISPLAY
 
 temporal=$(mktemp -d)
@@ -44,21 +40,14 @@ pantalla=$(head -n 1 "$temporal/pantalla" 2>/dev/null)
 [ -n "$pantalla" ] || { echo "Xvfb no arranco:"; cat "$temporal/xvfb.log"; exit 1; }
 export DISPLAY=:$pantalla
 
-if [ ! -f "$prefijo/system.reg" ]; then
-  mkdir -p "$(dirname "$prefijo")"
-  exec 9>"$prefijo.lock"
-  flock 9
-  if [ ! -f "$prefijo/system.reg" ]; then
-    timeout --kill-after=10 300 "$wine" wineboot --init >/dev/null 2>&1
-    timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    if [ -n "${TMV_PPP:-}" ]; then
-      timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$TMV_PPP" /f >/dev/null 2>&1
-    fi
-    timeout 60 "$servidor" -w 2>/dev/null || true
+# Wine manages the windows itself, on a screen of TMV_PPP dots per inch.
+ajustes() {
+  timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  if [ -n "${TMV_PPP:-}" ]; then
+    timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$TMV_PPP" /f >/dev/null 2>&1
   fi
-  flock -u 9
-  exec 9>&-
-fi
+}
+crear_prefijo ajustes
 
 argumentos=()
 for a in "$@"; do
