@@ -9,6 +9,7 @@
 #include "tables/archivos.h"
 #include "win/identificadores.h"
 #include "win/interaccion.h"
+#include "win/texto.h"
 
 namespace win {
 
@@ -48,7 +49,7 @@ void AbrirEnNavegador(std::filesystem::path pagina, std::wstring archivo) {
             nativa.make_preferred();
             const std::wstring aviso = L"No se pudo abrir la ayuda (" + archivo +
                                        L").\r\nPuede leerla en su navegador: " + nativa.wstring();
-            MessageBoxW(nullptr, aviso.c_str(), kTituloAplicacion, MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
+            MessageBoxW(nullptr, aviso.c_str(), TituloAplicacion(), MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
         }
         if (SUCCEEDED(com)) CoUninitialize();
     }).detach();

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstdint>
 
+#include "win/identificadores.h"
+
 namespace win {
 
 namespace {
@@ -26,6 +28,33 @@ UINT DpiDePantalla() {
 }
 
 }  // namespace
+
+void RegistrarClaseDialogo(HINSTANCE instancia, const wchar_t* clase, WNDPROC procedimiento) {
+    auto icono = [instancia](int ancho, int alto) {
+        return static_cast<HICON>(LoadImageW(instancia, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(ancho),
+                                             GetSystemMetrics(alto), LR_DEFAULTCOLOR));
+    };
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = procedimiento;
+    c.cbWndExtra = DLGWINDOWEXTRA;
+    c.hInstance = instancia;
+    c.hIcon = icono(SM_CXICON, SM_CYICON);
+    c.hIconSm = icono(SM_CXSMICON, SM_CYSMICON);
+    c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    c.lpszClassName = clase;
+    RegisterClassExW(&c);
+}
+
+void* DuenioDeVentana(HWND ventana, UINT msg, LPARAM lp) {
+    if (msg == WM_NCCREATE)
+        SetWindowLongPtrW(ventana, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+    void* duenio = reinterpret_cast<void*>(GetWindowLongPtrW(ventana, GWLP_USERDATA));
+    if (msg == WM_NCDESTROY) SetWindowLongPtrW(ventana, GWLP_USERDATA, 0);
+    return duenio;
+}
 
 UINT DpiDeVentana(HWND ventana) {
     using F = UINT(WINAPI*)(HWND);
@@ -54,6 +83,13 @@ RECT RectanguloParaCliente(int ancho, int alto, DWORD estilo, DWORD estiloExt, U
     static const F AdjustF = Funcion<F>(L"user32.dll", "AdjustWindowRectExForDpi");
     if (!(AdjustF && AdjustF(&r, estilo, FALSE, estiloExt, dpi))) AdjustWindowRectEx(&r, estilo, FALSE, estiloExt);
     return r;
+}
+
+UINT MoverPorCambioDeDpi(HWND ventana, WPARAM wp, LPARAM lp) {
+    const RECT* r = reinterpret_cast<const RECT*>(lp);
+    SetWindowPos(ventana, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return HIWORD(wp);
 }
 
 void ActivarDpiPorMonitor() {
@@ -208,19 +244,13 @@ void CopiarImagen(HWND panel, DatosPanel& d, HDC destino) {
 }
 
 LRESULT CALLBACK ProcedimientoPanel(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* d = reinterpret_cast<DatosPanel*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* d = static_cast<DatosPanel*>(DuenioDeVentana(h, msg, lp));
     switch (msg) {
-    case WM_NCCREATE: {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        break;
-    }
     case WM_NCDESTROY:
         if (d) {
             if (d->pincel) DeleteObject(d->pincel);
             if (d->imagen) DeleteObject(d->imagen);
             delete d;
-            SetWindowLongPtrW(h, GWLP_USERDATA, 0);
         }
         break;
     case WM_ERASEBKGND:
@@ -279,13 +309,13 @@ void RegistrarPanel(HINSTANCE instancia) {
     c.lpfnWndProc = ProcedimientoPanel;
     c.hInstance = instancia;
     c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    c.lpszClassName = L"TDraw3D";
+    c.lpszClassName = kClasePanel;
     RegisterClassExW(&c);
 }
 
 HWND CrearPanel(HWND padre, int id, COLORREF inicio, COLORREF medio, COLORREF fin, HWND destino) {
     auto* d = new DatosPanel{{inicio, medio, fin}, destino};
-    HWND h = CreateWindowExW(WS_EX_CONTROLPARENT, L"TDraw3D", L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, padre,
+    HWND h = CreateWindowExW(WS_EX_CONTROLPARENT, kClasePanel, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, padre,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                              reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(padre, GWLP_HINSTANCE)), d);
     if (!h) delete d;
@@ -551,6 +581,11 @@ bool CursorEspera() {
     if (g_ocupado == 0) return false;
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     return true;
+}
+
+LRESULT DialogoPorDefecto(HWND ventana, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SETCURSOR && CursorEspera()) return TRUE;
+    return DefDlgProcW(ventana, msg, wp, lp);
 }
 
 void InterfazEnEspanol() {

@@ -11,6 +11,16 @@
 
 namespace win {
 
+// Registers a window class of the program that behaves as a dialog (Tab,
+// Enter and Esc through the dialog manager), on the button face, with the
+// program's icon at the system's sizes.
+void RegistrarClaseDialogo(HINSTANCE instancia, const wchar_t* clase, WNDPROC procedimiento);
+
+// The object a window belongs to: the one given to CreateWindowExW, kept in
+// the window's user data from WM_NCCREATE; at WM_NCDESTROY it is returned a
+// last time and forgotten. Null before WM_NCCREATE and after WM_NCDESTROY.
+void* DuenioDeVentana(HWND ventana, UINT msg, LPARAM lp);
+
 // Positions and sizes are given at 96 DPI and scaled to the window's DPI.
 inline int Escalar(int valor96, UINT dpi) { return MulDiv(valor96, static_cast<int>(dpi), 96); }
 
@@ -21,6 +31,9 @@ UINT DpiDeVentana(HWND ventana);
 UINT DpiEnPunto(POINT punto);
 // The window rectangle that gives a client area of the given size.
 RECT RectanguloParaCliente(int ancho, int alto, DWORD estilo, DWORD estiloExt, UINT dpi);
+// For WM_DPICHANGED: moves the window to the rectangle the system suggests
+// and returns the new DPI.
+UINT MoverPorCambioDeDpi(HWND ventana, WPARAM wp, LPARAM lp);
 // Lets the program follow each monitor's DPI when the manifest could not
 // (called first thing in main).
 void ActivarDpiPorMonitor();
@@ -85,6 +98,9 @@ int SuspenderOcupado();
 void ReanudarOcupado(int n);
 // For WM_SETCURSOR: true when the wait cursor was set.
 bool CursorEspera();
+// What a window of the dialog kind does with a message it leaves to others:
+// the wait cursor while the program is busy, else the dialog manager's way.
+LRESULT DialogoPorDefecto(HWND ventana, UINT msg, WPARAM wp, LPARAM lp);
 
 // Changes the thread's user-interface language to Spanish, so the system's
 // own dialogs and buttons speak it where the system has the texts.

@@ -12,7 +12,6 @@ inline constexpr const wchar_t* kClasePanel = L"TDraw3D";            // a gradie
 // Captions.
 inline constexpr const wchar_t* kTituloMForm = L"Exportar e importar datos entre Mirantel y Veldra";
 inline constexpr const wchar_t* kTituloPlantillas = L"Planillas, Marcos o Jornadas Horarias";
-inline constexpr const wchar_t* kTituloAplicacion = L"ZezerIvivuZirara";
 inline constexpr const wchar_t* kTituloDialogoXML = L"Archivo XML";
 
 // Control identifiers. Enter and Esc in the frame dialog send IDOK (1) and

@@ -27,6 +27,39 @@ private:
     int n_;
 };
 
+// One of the system's file dialogs, the open or the save one.
+struct DialogoArchivo {
+    const wchar_t* filtro;
+    const wchar_t* titulo;
+    const wchar_t* extension;   // added to a name typed without one
+    DWORD opciones;
+    BOOL(WINAPI* mostrar)(OPENFILENAMEW*);
+};
+
+// The file chosen in the dialog, starting in `carpeta` (the dialog's own
+// choice when empty) with `nombre` proposed; none when cancelled.
+std::optional<std::filesystem::path> ElegirArchivo(HWND duenio, const DialogoArchivo& d,
+                                                   std::filesystem::path carpeta, const std::wstring& nombre) {
+    Pausa pausa;
+    std::vector<wchar_t> archivo(32768, L'\0');
+    if (nombre.size() < archivo.size()) std::copy(nombre.begin(), nombre.end(), archivo.begin());
+    carpeta.make_preferred();
+    const std::wstring textoCarpeta = carpeta.wstring();
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = duenio;
+    ofn.lpstrFilter = d.filtro;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = archivo.data();
+    ofn.nMaxFile = static_cast<DWORD>(archivo.size());
+    ofn.lpstrInitialDir = textoCarpeta.empty() ? nullptr : textoCarpeta.c_str();
+    ofn.lpstrTitle = d.titulo;
+    ofn.lpstrDefExt = d.extension;
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | d.opciones;
+    if (!d.mostrar(&ofn)) return std::nullopt;
+    return std::filesystem::path(std::wstring(archivo.data()));
+}
+
 }  // namespace
 
 HWND DuenioDialogos(HWND ventana) {
@@ -41,48 +74,15 @@ InteraccionWin::~InteraccionWin() {
 std::optional<std::filesystem::path> InteraccionWin::ElegirDocumento() { return ElegirDocumentoDesde({}); }
 
 std::optional<std::filesystem::path> InteraccionWin::ElegirDocumentoDesde(const std::filesystem::path& carpeta) {
-    Pausa pausa;
-    std::vector<wchar_t> archivo(32768, L'\0');
-    std::filesystem::path inicial = carpeta;
-    inicial.make_preferred();
-    const std::wstring textoInicial = inicial.wstring();
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = DuenioDialogos(ventana_);
-    ofn.lpstrFilter = L"*.xml\0*.xml\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = archivo.data();
-    ofn.nMaxFile = static_cast<DWORD>(archivo.size());
-    ofn.lpstrInitialDir = textoInicial.empty() ? nullptr : textoInicial.c_str();
-    ofn.lpstrTitle = kTituloDialogoXML;
-    ofn.lpstrDefExt = L"xml";
     // A name that does not exist may be typed: the run then says so.
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
-    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
-    return std::filesystem::path(std::wstring(archivo.data()));
+    const DialogoArchivo abrir{L"*.xml\0*.xml\0", kTituloDialogoXML, L"xml", 0, GetOpenFileNameW};
+    return ElegirArchivo(DuenioDialogos(ventana_), abrir, carpeta, {});
 }
 
 std::optional<std::filesystem::path> InteraccionWin::ElegirArchivoInforme(const std::filesystem::path& propuesto) {
-    Pausa pausa;
-    std::vector<wchar_t> archivo(32768, L'\0');
-    const std::wstring nombre = propuesto.filename().wstring();
-    if (nombre.size() < archivo.size()) std::copy(nombre.begin(), nombre.end(), archivo.begin());
-    std::filesystem::path carpeta = propuesto.parent_path();
-    carpeta.make_preferred();
-    const std::wstring textoCarpeta = carpeta.wstring();
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = DuenioDialogos(ventana_);
-    ofn.lpstrFilter = L"Texto (*.txt)\0*.txt\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = archivo.data();
-    ofn.nMaxFile = static_cast<DWORD>(archivo.size());
-    ofn.lpstrInitialDir = textoCarpeta.empty() ? nullptr : textoCarpeta.c_str();
-    ofn.lpstrTitle = L"Guardar informe";
-    ofn.lpstrDefExt = L"txt";
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileNameW(&ofn)) return std::nullopt;
-    return std::filesystem::path(std::wstring(archivo.data()));
+    const DialogoArchivo guardar{L"Texto (*.txt)\0*.txt\0", L"Guardar informe", L"txt",
+                                             OFN_OVERWRITEPROMPT, GetSaveFileNameW};
+    return ElegirArchivo(DuenioDialogos(ventana_), guardar, propuesto.parent_path(), propuesto.filename().wstring());
 }
 
 bool InteraccionWin::MensajeConInforme(const std::string& textoAnsi, const std::string& informeAnsi) {
@@ -106,7 +106,7 @@ bool InteraccionWin::MensajeConInforme(const std::string& textoAnsi, const std::
     c.hwndParent = duenio;
     c.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_EXPAND_FOOTER_AREA;
     c.dwCommonButtons = TDCBF_OK_BUTTON;
-    c.pszWindowTitle = kTituloAplicacion;
+    c.pszWindowTitle = TituloAplicacion();
     c.pszContent = texto.c_str();
     c.pszExpandedInformation = informe.c_str();
     c.pszCollapsedControlText = L"Detalles";
@@ -117,7 +117,7 @@ bool InteraccionWin::MensajeConInforme(const std::string& textoAnsi, const std::
     c.cxWidth = 280;   // dialog units: room for the report's lines
     int pulsado = 0;
     if (FAILED(taskDialog(&c, &pulsado, nullptr, nullptr))) {
-        MessageBoxW(duenio, texto.c_str(), kTituloAplicacion, MB_OK | (duenio ? 0 : (MB_TOPMOST | MB_SETFOREGROUND)));
+        MessageBoxW(duenio, texto.c_str(), TituloAplicacion(), MB_OK | (duenio ? 0 : (MB_TOPMOST | MB_SETFOREGROUND)));
         return false;
     }
     return pulsado == kGuardar;
@@ -128,7 +128,7 @@ void InteraccionWin::Caja(const std::string& textoAnsi, UINT icono) {
     HWND duenio = DuenioDialogos(ventana_);
     // Without an owner the box must still come to the front.
     const UINT delante = duenio ? 0 : (MB_TOPMOST | MB_SETFOREGROUND);
-    MessageBoxW(duenio, TextoParaMostrar(textoAnsi).c_str(), kTituloAplicacion, MB_OK | icono | delante);
+    MessageBoxW(duenio, TextoParaMostrar(textoAnsi).c_str(), TituloAplicacion(), MB_OK | icono | delante);
 }
 
 void InteraccionWin::Mensaje(const std::string& textoAnsi) { Caja(textoAnsi, 0); }

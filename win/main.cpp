@@ -87,7 +87,7 @@ int WINAPI WinMain(HINSTANCE instancia, HINSTANCE, LPSTR, int) {
         win::TMForm MForm(Configuracion(), instancia, hospedaje);
         codigo = MForm.Ejecutar();
     } catch (const std::exception& e) {
-        MessageBoxW(nullptr, win::TextoParaMostrar(e.what()).c_str(), win::kTituloAplicacion, MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, win::TextoParaMostrar(e.what()).c_str(), win::TituloAplicacion(), MB_OK | MB_ICONERROR);
     }
     if (SUCCEEDED(com)) CoUninitialize();
     return codigo;

@@ -26,22 +26,7 @@ bool BajoWine() {
     return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-void TMForm::Registrar(HINSTANCE instancia) {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.lpfnWndProc = Procedimiento;
-    c.cbWndExtra = DLGWINDOWEXTRA;   // Tab, Enter and Esc as in a dialog
-    c.hInstance = instancia;
-    c.hIcon = static_cast<HICON>(LoadImageW(instancia, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                            GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    c.hIconSm = static_cast<HICON>(LoadImageW(instancia, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                              LR_DEFAULTCOLOR));
-    c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    c.lpszClassName = kClaseMForm;
-    RegisterClassExW(&c);
-}
+void TMForm::Registrar(HINSTANCE instancia) { RegistrarClaseDialogo(instancia, kClaseMForm, Procedimiento); }
 
 FabricaInteraccion InteraccionDelSistema() {
     return [](HWND ventana) { return std::make_unique<InteraccionWin>(ventana); };
@@ -154,7 +139,7 @@ bool TMForm::Abrir() {
 
 int TMForm::Ejecutar() {
     if (!Abrir()) {
-        MessageBoxW(nullptr, L"No se pudo crear la ventana principal.", kTituloAplicacion, MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, L"No se pudo crear la ventana principal.", TituloAplicacion(), MB_OK | MB_ICONERROR);
         return 1;
     }
     MSG m;
@@ -240,14 +225,9 @@ void TMForm::Cerrar() {
 }
 
 LRESULT CALLBACK TMForm::Procedimiento(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        static_cast<TMForm*>(cs->lpCreateParams)->ventana_ = h;
-    }
-    auto* f = reinterpret_cast<TMForm*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* f = static_cast<TMForm*>(DuenioDeVentana(h, msg, lp));
+    if (f && msg == WM_NCCREATE) f->ventana_ = h;
     if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(h, GWLP_USERDATA, 0);
         if (f) f->ventana_ = nullptr;
         return DefDlgProcW(h, msg, wp, lp);
     }
@@ -307,23 +287,16 @@ LRESULT TMForm::Mensaje(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         break;
-    case WM_DPICHANGED: {
-        const RECT* r = reinterpret_cast<const RECT*>(lp);
-        SetWindowPos(ventana_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        Colocar(HIWORD(wp));
+    case WM_DPICHANGED:
+        Colocar(MoverPorCambioDeDpi(ventana_, wp, lp));
         return 0;
-    }
     case kMsDpiCambiadoTrasPadre:
         Colocar(DpiDeVentana(ventana_));
         return 0;
-    case WM_SETCURSOR:
-        if (CursorEspera()) return TRUE;
-        break;
     default:
         break;
     }
-    return DefDlgProcW(ventana_, msg, wp, lp);
+    return DialogoPorDefecto(ventana_, msg, wp, lp);
 }
 
 }  // namespace win

@@ -30,16 +30,7 @@ HWND Hijo(HWND padre, const wchar_t* clase, DWORD estilo, DWORD estiloExt, int i
 
 void TPlantillas::Registrar(HINSTANCE instancia) {
     g_instancia = instancia;
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.lpfnWndProc = Procedimiento;
-    c.cbWndExtra = DLGWINDOWEXTRA;   // a dialog: the dialog manager moves focus and the default button
-    c.hInstance = instancia;
-    c.hIcon = LoadIconW(instancia, MAKEINTRESOURCEW(1));
-    c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    c.lpszClassName = kClasePlantillas;
-    RegisterClassExW(&c);
+    RegistrarClaseDialogo(instancia, kClasePlantillas, Procedimiento);
 }
 
 TPlantillas::TPlantillas(std::filesystem::path archivoXML, HWND duenio)
@@ -205,13 +196,8 @@ core::EleccionMarcos TPlantillas::Mostrar() {
 }
 
 LRESULT CALLBACK TPlantillas::Procedimiento(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        static_cast<TPlantillas*>(cs->lpCreateParams)->ventana_ = h;
-    }
-    auto* d = reinterpret_cast<TPlantillas*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+    auto* d = static_cast<TPlantillas*>(DuenioDeVentana(h, msg, lp));
+    if (d && msg == WM_NCCREATE) d->ventana_ = h;
     if (d && d->ventana_ == h) return d->Mensaje(msg, wp, lp);
     return DefDlgProcW(h, msg, wp, lp);
 }
@@ -254,21 +240,14 @@ LRESULT TPlantillas::Mensaje(UINT msg, WPARAM wp, LPARAM lp) {
                          std::max<int>(Escalar(kAltoPanel, dpi_), HIWORD(lp)), SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return 0;
-    case WM_DPICHANGED: {
-        dpi_ = HIWORD(wp);
-        const RECT* r = reinterpret_cast<const RECT*>(lp);
-        SetWindowPos(ventana_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+        dpi_ = MoverPorCambioDeDpi(ventana_, wp, lp);
         Colocar(dpi_);
         return 0;
-    }
-    case WM_SETCURSOR:
-        if (CursorEspera()) return TRUE;
-        break;
     default:
         break;
     }
-    return DefDlgProcW(ventana_, msg, wp, lp);
+    return DialogoPorDefecto(ventana_, msg, wp, lp);
 }
 
 }  // namespace win

@@ -1,6 +1,7 @@
 #include "win/texto.h"
 
 #include "core/ansi.h"
+#include "core/mensajes.h"
 
 namespace win {
 
@@ -31,6 +32,11 @@ std::string Ansi(std::wstring_view texto, bool* exacto) {
     }
     if (exacto) *exacto = todo;
     return r;
+}
+
+const wchar_t* TituloAplicacion() {
+    static const std::wstring titulo = Ancho(core::mensajes::kTituloAplicacion);
+    return titulo.c_str();
 }
 
 std::wstring TextoParaMostrar(std::string_view ansi) {

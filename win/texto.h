@@ -13,6 +13,9 @@ std::wstring Ancho(std::string_view ansi);
 // had a Windows-1252 form; one without becomes '?'.
 std::string Ansi(std::wstring_view texto, bool* exacto = nullptr);
 
+// The application's title, as every box of the program shows it.
+const wchar_t* TituloAplicacion();
+
 // A message as a box shows it: a lone CR or LF becomes CR LF.
 std::wstring TextoParaMostrar(std::string_view ansi);
 

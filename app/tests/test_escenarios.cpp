@@ -27,14 +27,8 @@ private slots:
                 c.argumentos << (a == escenarios::kAnfitrion ? QStringLiteral("1f") : QString::fromStdString(a));
             c.interaccion = [&](QWidget*) { return std::make_unique<prueba::InteraccionFalsa>(usuario); };
             c.archivoIni = dir / "Mirantel.ini";
-            c.exportar = [&](const fs::path&, core::Interaccion&) {
-                ++exportadas;
-                return core::Resultado{e.fin, "fin"};
-            };
-            c.importar = [&](const fs::path&, core::Interaccion&) {
-                ++importadas;
-                return core::Resultado{e.fin, "fin"};
-            };
+            c.exportar = escenarios::Contada(exportadas, e.fin);
+            c.importar = escenarios::Contada(importadas, e.fin);
             app::TMForm w(std::move(c));
             QSignalSpy cerrada(&w, &app::TMForm::cerrada);
             auto pulsar = [&](const char* nombre) {

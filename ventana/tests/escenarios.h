@@ -3,11 +3,13 @@
 // runs these scenarios against its real widgets, with scripted conversions,
 // and must end in the same state. A front-end replaces kAnfitrion by the
 // handle of a host window it made for the purpose.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/resultado.h"
+#include "ventana/ventana_principal.h"
 
 namespace escenarios {
 
@@ -31,6 +33,14 @@ struct Escenario {
     bool cerrada;                          // the window has closed
     std::optional<std::string> ini;        // "Mirantel.ini" (nullopt: never written)
 };
+
+// A scripted conversion: counts its runs in `cuenta` and ends as `fin` says.
+inline ventana::Conversion Contada(int& cuenta, core::FinEjecucion fin) {
+    return [&cuenta, fin](const std::filesystem::path&, core::Interaccion&) {
+        ++cuenta;
+        return core::Resultado{fin, "fin"};
+    };
+}
 
 inline const std::vector<Escenario>& Tabla() {
     using core::FinEjecucion;

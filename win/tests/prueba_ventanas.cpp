@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "win/identificadores.h"
+#include "win/texto.h"
 
 namespace fs = std::filesystem;
 using namespace win;
@@ -60,14 +61,19 @@ void Terminar() {
     }
 }
 
-[[noreturn]] void Abortar(const char* formato, ...) {
-    va_list a;
-    va_start(a, formato);
+// One line "FALLO: ..." on standard output, at once.
+void InformarFallo(const char* formato, va_list a) {
     std::fprintf(stdout, "FALLO: ");
     std::vfprintf(stdout, formato, a);
     std::fprintf(stdout, "\n");
-    va_end(a);
     std::fflush(stdout);
+}
+
+[[noreturn]] void Abortar(const char* formato, ...) {
+    va_list a;
+    va_start(a, formato);
+    InformarFallo(formato, a);
+    va_end(a);
     Terminar();
     std::exit(1);
 }
@@ -77,11 +83,8 @@ void Comprobar(bool cierto, const char* formato, ...) {
     ++g_fallos;
     va_list a;
     va_start(a, formato);
-    std::fprintf(stdout, "FALLO: ");
-    std::vfprintf(stdout, formato, a);
-    std::fprintf(stdout, "\n");
+    InformarFallo(formato, a);
     va_end(a);
-    std::fflush(stdout);
 }
 
 std::string Utf8(const std::wstring& w) {
@@ -278,7 +281,7 @@ void ElegirDocumento(const fs::path& documento) {
 // The text of a message box captioned with the application title, which is
 // then accepted.
 std::wstring AceptarMensaje(const char* que) {
-    HWND caja = EsperarVentana(L"#32770", kTituloAplicacion, que);
+    HWND caja = EsperarVentana(L"#32770", TituloAplicacion(), que);
     // The first visible text (a plain box, or the final message whose report
     // stays folded under "Detalles").
     std::wstring texto;
@@ -746,7 +749,7 @@ int Captura(const fs::path& exe, const fs::path& documento, const fs::path& carp
     Esperar([] { return false; }, 1500);
     GuardarBmp(d, carpeta / L"dialogo_marcos_windows.bmp");
     PostMessageW(Control(d, kBitBtnContinuar), BM_CLICK, 0, 0);
-    HWND caja = EsperarVentana(L"#32770", kTituloAplicacion, "el mensaje final");
+    HWND caja = EsperarVentana(L"#32770", TituloAplicacion(), "el mensaje final");
     Esperar([] { return false; }, 1000);
     GuardarBmp(caja, carpeta / L"mensaje_final_windows.bmp");
     AceptarMensaje("final de la conversion");

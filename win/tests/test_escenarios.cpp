@@ -67,30 +67,39 @@ void Pulsar(const win::TMForm& f, int id) {
     Atender();
 }
 
+// A window of this program for the main window to sit in, and its handle as
+// the command line gives it.
+HWND CrearAnfitrion() {
+    return CreateWindowExW(0, L"AnfitrionPrueba", L"anfitrion", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 700, 320,
+                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+std::string Hexadecimal(HWND ventana) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(ventana)));
+    return hex;
+}
+
+// Every interaction the window asks for is the scripted user's.
+win::FabricaInteraccion Usuario(prueba::RegistroUsuario& usuario) {
+    return [&usuario](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); };
+}
+
 void Escenario(const escenarios::Escenario& e, win::Hospedaje hospedaje) {
     prueba::CarpetaTemporal dir("tmv-win");
     prueba::RegistroUsuario usuario;
     int exportadas = 0, importadas = 0;
-    HWND anfitrion = CreateWindowExW(0, L"AnfitrionPrueba", L"anfitrion", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                                     700, 320, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND anfitrion = CrearAnfitrion();
     ASSERT_TRUE(anfitrion);
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(anfitrion)));
 
     ventana::ConfiguracionVentana c;
-    for (const std::string& a : e.argumentos) c.argumentos.push_back(a == escenarios::kAnfitrion ? hex : a);
+    for (const std::string& a : e.argumentos)
+        c.argumentos.push_back(a == escenarios::kAnfitrion ? Hexadecimal(anfitrion) : a);
     c.archivoIni = dir / "Mirantel.ini";
-    c.exportar = [&](const fs::path&, core::Interaccion&) {
-        ++exportadas;
-        return core::Resultado{e.fin, "fin"};
-    };
-    c.importar = [&](const fs::path&, core::Interaccion&) {
-        ++importadas;
-        return core::Resultado{e.fin, "fin"};
-    };
+    c.exportar = escenarios::Contada(exportadas, e.fin);
+    c.importar = escenarios::Contada(importadas, e.fin);
     {
-        win::TMForm f(std::move(c), GetModuleHandleW(nullptr), hospedaje,
-                      [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+        win::TMForm f(std::move(c), GetModuleHandleW(nullptr), hospedaje, Usuario(usuario));
         for (Evento ev : e.eventos) {
             switch (ev) {
             case Evento::Mostrar:
@@ -131,8 +140,23 @@ void Escenario(const escenarios::Escenario& e, win::Hospedaje hospedaje) {
     Atender();
 }
 
-TEST(VentanaPrincipalWin32, TablaDeEventosComun) {
-    Registrar();
+// The window's own tests: a fresh folder for the settings file, the scripted user.
+class VentanaPrincipalWin32 : public ::testing::Test {
+protected:
+    void SetUp() override { Registrar(); }
+
+    ventana::ConfiguracionVentana Config(std::vector<std::string> argumentos = {}) {
+        ventana::ConfiguracionVentana c;
+        c.argumentos = std::move(argumentos);
+        c.archivoIni = dir / "Mirantel.ini";
+        return c;
+    }
+
+    prueba::CarpetaTemporal dir{"tmv-win"};
+    prueba::RegistroUsuario usuario;
+};
+
+TEST_F(VentanaPrincipalWin32, TablaDeEventosComun) {
     for (win::Hospedaje h : {win::Hospedaje::Hijo, win::Hospedaje::Automatico})
         for (const escenarios::Escenario& e : escenarios::Tabla()) {
             SCOPED_TRACE(std::string(e.nombre) + (h == win::Hospedaje::Hijo ? " (hija)" : " (automatico)"));
@@ -140,22 +164,12 @@ TEST(VentanaPrincipalWin32, TablaDeEventosComun) {
         }
 }
 
-TEST(VentanaPrincipalWin32, ElAnfitrionDesapareceYQuedaElResultado) {
+TEST_F(VentanaPrincipalWin32, ElAnfitrionDesapareceYQuedaElResultado) {
     // The host's window is destroyed while ours sits in it: the result code is
     // still written for the host.
-    Registrar();
-    prueba::CarpetaTemporal dir("tmv-win");
-    prueba::RegistroUsuario usuario;
     for (win::Hospedaje h : {win::Hospedaje::Hijo, win::Hospedaje::Automatico}) {
-        HWND anfitrion = CreateWindowExW(0, L"AnfitrionPrueba", L"anfitrion", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                                         700, 320, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        char hex[32];
-        std::snprintf(hex, sizeof hex, "%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(anfitrion)));
-        ventana::ConfiguracionVentana c;
-        c.argumentos = {"nada", hex};
-        c.archivoIni = dir / "Mirantel.ini";
-        win::TMForm f(std::move(c), GetModuleHandleW(nullptr), h,
-                      [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+        HWND anfitrion = CrearAnfitrion();
+        win::TMForm f(Config({"nada", Hexadecimal(anfitrion)}), GetModuleHandleW(nullptr), h, Usuario(usuario));
         ASSERT_TRUE(f.Abrir());
         Atender();
         DestroyWindow(anfitrion);
@@ -170,14 +184,8 @@ TEST(VentanaPrincipalWin32, ElAnfitrionDesapareceYQuedaElResultado) {
     }
 }
 
-TEST(VentanaPrincipalWin32, ColoresDeLosPanelesYCursorDeEspera) {
-    Registrar();
-    prueba::CarpetaTemporal dir("tmv-win");
-    prueba::RegistroUsuario usuario;
-    ventana::ConfiguracionVentana c;
-    c.archivoIni = dir / "Mirantel.ini";
-    win::TMForm f(std::move(c), GetModuleHandleW(nullptr), win::Hospedaje::Hijo,
-                  [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+TEST_F(VentanaPrincipalWin32, ColoresDeLosPanelesYCursorDeEspera) {
+    win::TMForm f(Config(), GetModuleHandleW(nullptr), win::Hospedaje::Hijo, Usuario(usuario));
     ASSERT_TRUE(f.Abrir());
     Atender();
     struct Panel {
@@ -223,23 +231,14 @@ TEST(VentanaPrincipalWin32, ColoresDeLosPanelesYCursorDeEspera) {
     EXPECT_FALSE(win::CursorEspera());
 }
 
-TEST(VentanaPrincipalWin32, ManejadorQueNoEsVentana) {
+TEST_F(VentanaPrincipalWin32, ManejadorQueNoEsVentana) {
     // A hexadecimal handle that names no window: the window stays a normal
     // one with its caption, and hosted mode goes on (the run starts, the
     // window closes after it and the result is written).
-    Registrar();
-    prueba::CarpetaTemporal dir("tmv-win");
-    prueba::RegistroUsuario usuario;
     int exportadas = 0;
-    ventana::ConfiguracionVentana c;
-    c.argumentos = {"exportar", "1"};
-    c.archivoIni = dir / "Mirantel.ini";
-    c.exportar = [&](const fs::path&, core::Interaccion&) {
-        ++exportadas;
-        return core::Resultado{core::FinEjecucion::Finalizado, "fin"};
-    };
-    win::TMForm f(std::move(c), GetModuleHandleW(nullptr), win::Hospedaje::Automatico,
-                  [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+    ventana::ConfiguracionVentana c = Config({"exportar", "1"});
+    c.exportar = escenarios::Contada(exportadas, core::FinEjecucion::Finalizado);
+    win::TMForm f(std::move(c), GetModuleHandleW(nullptr), win::Hospedaje::Automatico, Usuario(usuario));
     ASSERT_TRUE(f.Abrir());
     const LONG_PTR estilo = GetWindowLongPtrW(f.Ventana(), GWL_STYLE);
     EXPECT_EQ(estilo & WS_CAPTION, static_cast<LONG_PTR>(WS_CAPTION));
@@ -251,19 +250,11 @@ TEST(VentanaPrincipalWin32, ManejadorQueNoEsVentana) {
     EXPECT_EQ(prueba::LeerArchivo(dir / "Mirantel.ini"), "[Transformadores]\r\nTransformado=1\r\n");
 }
 
-TEST(VentanaPrincipalWin32, EnterPulsaElBotonConElFocoYEscNoHaceNada) {
-    Registrar();
-    prueba::CarpetaTemporal dir("tmv-win");
-    prueba::RegistroUsuario usuario;
+TEST_F(VentanaPrincipalWin32, EnterPulsaElBotonConElFocoYEscNoHaceNada) {
     int exportadas = 0;
-    ventana::ConfiguracionVentana c;
-    c.archivoIni = dir / "Mirantel.ini";
-    c.exportar = [&](const fs::path&, core::Interaccion&) {
-        ++exportadas;
-        return core::Resultado{core::FinEjecucion::Detenido, "fin"};
-    };
-    win::TMForm f(std::move(c), GetModuleHandleW(nullptr), win::Hospedaje::Hijo,
-                  [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+    ventana::ConfiguracionVentana c = Config();
+    c.exportar = escenarios::Contada(exportadas, core::FinEjecucion::Detenido);
+    win::TMForm f(std::move(c), GetModuleHandleW(nullptr), win::Hospedaje::Hijo, Usuario(usuario));
     ASSERT_TRUE(f.Abrir());
     Atender();
     // The keys go through the dialog manager, as the message loop sends them.
@@ -283,20 +274,14 @@ TEST(VentanaPrincipalWin32, EnterPulsaElBotonConElFocoYEscNoHaceNada) {
     EXPECT_EQ(exportadas, 1);
 }
 
-TEST(VentanaPrincipalWin32, F1YBotonDeAyuda) {
+TEST_F(VentanaPrincipalWin32, F1YBotonDeAyuda) {
     // F1 anywhere in the window asks for topic 3 of the current help file;
     // "F1 Ayuda" switches to VELDRA.chm and asks for its contents.
-    Registrar();
-    prueba::CarpetaTemporal dir("tmv-win");
-    prueba::RegistroUsuario usuario;
     win::Ayuda& ayuda = win::Ayuda::Aplicacion();
     std::vector<std::pair<std::wstring, int>> pedidas;   // file name, topic
     ayuda.FijarVisor([&](const win::PeticionAyuda& p, HWND) { pedidas.emplace_back(ayuda.Archivo(), p.tema); });
     ayuda.FijarArchivo(win::kAyudaInicial);
-    ventana::ConfiguracionVentana c;
-    c.archivoIni = dir / "Mirantel.ini";
-    win::TMForm f(std::move(c), GetModuleHandleW(nullptr), win::Hospedaje::Hijo,
-                  [&](HWND) { return std::make_unique<prueba::InteraccionFalsa>(usuario); });
+    win::TMForm f(Config(), GetModuleHandleW(nullptr), win::Hospedaje::Hijo, Usuario(usuario));
     ASSERT_TRUE(f.Abrir());
     Atender();
     auto f1 = [&](HWND destino) {
