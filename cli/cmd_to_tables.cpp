@@ -12,6 +12,7 @@
 #include "cli/interaccion_lote.h"
 #include "core/errores.h"
 #include "exchange/ansi.h"
+#include "exchange/documento.h"
 #include "exchange/texto.h"
 #include "tables/archivos.h"
 #include "to_tables/conversion.h"
@@ -200,9 +201,14 @@ int ComandoToTables(const Argumentos& args) {
     if (marcos.size() > 2) return ErrorUso("como m\xE1ximo se pueden dar 2 --frame");
 
     const fs::path rutaDocumento = core::RutaDeUtf8(*documento);
+    // With --frame the document is loaded here to check the codes, and the
+    // run uses this copy (one reading of the document in all).
+    exchange::Documento cargado;
+    bool hayCargado = false;
     if (!marcos.empty()) {
-        const auto datos = to_tables::LeerMarcos(rutaDocumento);
-        const auto entradas = to_tables::CodigosParaLista(datos);
+        hayCargado = static_cast<bool>(cargado.Cargar(rutaDocumento));
+        const auto entradas = hayCargado ? to_tables::CodigosParaLista(to_tables::MarcosDe(cargado))
+                                         : std::vector<std::string>{};
         if (!entradas.empty()) {
             std::vector<bool> ninguna(entradas.size(), false);
             for (const auto& m : marcos)
@@ -213,6 +219,7 @@ int ComandoToTables(const Argumentos& args) {
     }
 
     to_tables::OpcionesConversion opciones;
+    if (hayCargado) opciones.documentoCargado = &cargado;
     try {
         opciones.carpetaTrabajo = carpeta ? *carpeta : tablas::CarpetaTrabajoPredeterminada();
         if (referencia) {

@@ -38,8 +38,10 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         // new tables are moved in: an earlier look could be stale by then.)
         exchange::BorrarTemporalesMuertos(documento.has_parent_path() ? documento.parent_path() : fs::path("."));
 
-        exchange::Documento doc;
-        if (auto carga = doc.Cargar(documento); !carga) return {FinEjecucion::Error, carga.mensaje};
+        exchange::Documento cargado;
+        if (!opciones.documentoCargado)
+            if (auto carga = cargado.Cargar(documento); !carga) return {FinEjecucion::Error, carga.mensaje};
+        const exchange::Documento& doc = opciones.documentoCargado ? *opciones.documentoCargado : cargado;
         // The frame choice reads the frames from this copy.
         const MarcosDeEjecucion marcos(documento, doc);
 

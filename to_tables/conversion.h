@@ -9,6 +9,10 @@
 #include "core/resultado.h"
 #include "tables/traslado.h"
 
+namespace exchange {
+class Documento;
+}
+
 namespace to_tables {
 
 struct OpcionesConversion {
@@ -18,6 +22,10 @@ struct OpcionesConversion {
     // How long to wait for another conversion that is using the working folder.
     std::chrono::milliseconds esperaCerrojo = tablas::CerrojoCarpeta::kEspera;
     tablas::OperacionesArchivo* operaciones = nullptr;  // the system's when null (tests replace them)
+    // The document as the caller already loaded it (Documento::Cargar with
+    // every block the run reads), so that the run does not read it again;
+    // the run loads it itself when null.
+    const exchange::Documento* documentoCargado = nullptr;
 };
 
 // Checks the document and the reference table, loads the document, runs the

@@ -10,6 +10,8 @@ namespace {
 
 thread_local const MarcosDeEjecucion* gEjecucion = nullptr;
 
+}  // namespace
+
 DatosMarcos MarcosDe(const exchange::Documento& doc) {
     DatosMarcos datos;
     datos.cargado = true;
@@ -21,8 +23,6 @@ DatosMarcos MarcosDe(const exchange::Documento& doc) {
         datos.tramos.push_back(DatosMarcos::Tramo{LeerDatoSinRecortar(r, 4), LeerDatoSinRecortar(r, 1)});
     return datos;
 }
-
-}  // namespace
 
 MarcosDeEjecucion::MarcosDeEjecucion(const std::filesystem::path& documento, const exchange::Documento& doc)
     : documento_(documento), doc_(doc), anterior_(gEjecucion) {

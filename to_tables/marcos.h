@@ -35,6 +35,9 @@ struct DatosMarcos {
 // what the run converts and the file is not read again.
 DatosMarcos LeerMarcos(const std::filesystem::path& documento);
 
+// The frames and slots of a loaded document.
+DatosMarcos MarcosDe(const exchange::Documento& doc);
+
 // While it lives, LeerMarcos of `documento` on this thread reads the frames
 // of `doc`, the run's loaded copy of it. Both must outlive it.
 class MarcosDeEjecucion {

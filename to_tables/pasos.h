@@ -27,7 +27,7 @@ struct ConjuntosMaterias {
 
 struct Contexto {
     const exchange::Documento& documento;   // the loaded exchange document
-    std::filesystem::path archivo;          // its path (the frame dialog loads it again)
+    std::filesystem::path archivo;          // its path (the frame choice reads the frames of `documento`)
     std::filesystem::path carpeta;          // where the steps create their tables
     std::filesystem::path tablaReferencia;  // NIVELLARI.DBF
     const core::Reloj& reloj;

@@ -5,6 +5,7 @@
 #include "ayuda.h"
 
 #include "core/mensajes.h"
+#include "exchange/documento.h"
 #include "tables/traslado.h"
 
 namespace prueba {
@@ -65,6 +66,20 @@ TEST_F(Ejecucion, TerminaConProcesoFinalizado) {
     EXPECT_EQ(Tabla("PERIODOS").size(), 1u);
     EXPECT_EQ(Tabla("ASIGT").size(), 1u);
     SinRestos();
+}
+
+TEST_F(Ejecucion, UnDocumentoYaCargadoNoSeLeeOtraVez) {
+    // The caller's loaded copy is what the run converts, frames included.
+    EscribirArchivo(documento, Completo().Texto());
+    exchange::Documento cargado;
+    ASSERT_TRUE(cargado.Cargar(documento));
+    EscribirArchivo(documento, "<SERVICIO><BLOQUE_DATOS>");  // the file itself would not load now
+    opciones.documentoCargado = &cargado;
+    EXPECT_EQ(Ejecutar(documento), core::FinEjecucion::Finalizado)
+        << (usuario.errores.empty() ? std::string() : exchange::AnsiAUtf8(usuario.errores.back()));
+    opciones.documentoCargado = nullptr;
+    EXPECT_EQ(Columna(Tabla("PROFT"), "ABREV"), (std::vector<std::string>{"ABG"}));
+    EXPECT_EQ(Tabla("DIASHORAST").size(), 14u);
 }
 
 TEST_F(Ejecucion, FalloEnElUltimoPasoNoCambiaNada) {
