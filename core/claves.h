@@ -5,6 +5,7 @@
 // the texts hold.
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,21 @@ inline void CerrarParteClave(std::string& clave, std::size_t desde) {
 
 // The key of two texts, written into `clave` (its buffer is reused); returns it.
 inline const std::string& ClaveDoble(std::string& clave, std::string_view a, std::string_view b) {
-    clave.clear();
-    AgregarParteClave(clave, a);
-    AgregarParteClave(clave, b);
+    char largoA[24], largoB[24];
+    char* finA = std::to_chars(largoA, largoA + sizeof largoA - 1, a.size()).ptr;
+    *finA++ = ':';
+    char* finB = std::to_chars(largoB, largoB + sizeof largoB - 1, b.size()).ptr;
+    *finB++ = ':';
+    const std::size_t nA = static_cast<std::size_t>(finA - largoA), nB = static_cast<std::size_t>(finB - largoB);
+    clave.resize(nA + a.size() + nB + b.size());
+    char* p = clave.data();
+    std::memcpy(p, largoA, nA);
+    p += nA;
+    if (!a.empty()) std::memcpy(p, a.data(), a.size());
+    p += a.size();
+    std::memcpy(p, largoB, nB);
+    p += nB;
+    if (!b.empty()) std::memcpy(p, b.data(), b.size());
     return clave;
 }
 

@@ -50,12 +50,24 @@ Resultado ResultadoDeError(std::exception_ptr error, std::string_view donde) {
     return {FinEjecucion::Error, std::move(mensaje)};
 }
 
-ErrorConversion::ErrorConversion(const std::string& textoAnsi)
-    : ErrorEjecucion("'" + Mostrable(Recortado(textoAnsi)) + "'" + mensajes::kNoEsEnteroValido) {}
+namespace {
+
+// "'<text>' no es un número entero válido", built by appending (GCC 12 warns
+// falsely on a literal + std::string in optimized builds).
+std::string MensajeConversion(const std::string& textoAnsi) {
+    std::string m(1, '\'');
+    m += Mostrable(Recortado(textoAnsi));
+    m += '\'';
+    m += mensajes::kNoEsEnteroValido;
+    return m;
+}
+
+}  // namespace
+
+ErrorConversion::ErrorConversion(const std::string& textoAnsi) : ErrorEjecucion(MensajeConversion(textoAnsi)) {}
 
 ErrorConversion::ErrorConversion(const std::string& textoAnsi, const std::string& dondeAnsi)
-    : ErrorEjecucion("'" + Mostrable(Recortado(textoAnsi)) + "'" + mensajes::kNoEsEnteroValido + " (" + dondeAnsi +
-                     ")") {}
+    : ErrorEjecucion(MensajeConversion(textoAnsi) + " (" + dondeAnsi + ")") {}
 
 int ConvertirEntero(const std::string& texto) {
     const char* p = texto.data();

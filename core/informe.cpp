@@ -149,7 +149,9 @@ std::string TextoInforme(const Informe& informe) {
         const auto tipo = static_cast<TipoAviso>(k);
         const std::int64_t n = informe.TotalAvisos(tipo);
         if (n == 0) continue;
-        o += "\n" + std::string(TituloTipo(tipo)) + " (";
+        o += '\n';
+        o += TituloTipo(tipo);
+        o += " (";
         Entero(o, n);
         o += "):\n";
         std::int64_t listados = 0;

@@ -84,6 +84,8 @@ EscritorXML::EscritorXML(std::filesystem::path destino, FormatoSalida formato)
             (error ? core::RazonSistema(std::error_code(error, std::generic_category()), carpeta)
                    : std::string("no se puede escribir en ella")) + ".");
     }
+    // The writer buffers: each flush is one write to the file.
+    std::setvbuf(archivo_, nullptr, _IONBF, 0);
     if (formato_.marcaOrden) CodigoPunto(0xFEFF, kCrudo);
 }
 
@@ -397,21 +399,20 @@ void EscritorXML::ElementoConTexto(std::string_view nombre, std::string_view atr
 template <class Escribir>
 void EscritorXML::Preparar(std::string& destino, Escribir&& escribir) {
     // Written into a scratch buffer swapped in for the output's.
-    std::vector<char> propio(256);
-    buffer_.swap(propio);
+    if (preparado_.empty()) preparado_.resize(256);
+    buffer_.swap(preparado_);
     const std::size_t pos = pos_;
     pos_ = 0;
     preparando_ = true;
     struct Restaurar {
         EscritorXML& w;
-        std::vector<char>& propio;
         std::size_t pos;
         ~Restaurar() {
-            w.buffer_.swap(propio);
+            w.buffer_.swap(w.preparado_);
             w.pos_ = pos;
             w.preparando_ = false;
         }
-    } restaurar{*this, propio, pos};
+    } restaurar{*this, pos};
     escribir();
     destino.append(buffer_.data(), pos_);
 }
@@ -438,6 +439,23 @@ void EscritorXML::Preparados(std::string_view bytes) {
     }
     std::memcpy(buffer_.data() + pos_, bytes.data(), bytes.size());
     pos_ += bytes.size();
+}
+
+void EscritorXML::Preparados(std::initializer_list<std::string_view> trozos) {
+    std::size_t total = 0;
+    for (std::string_view t : trozos) total += t.size();
+    if (total == 0) return;
+    if (total > buffer_.size() - pos_) {
+        for (std::string_view t : trozos) Preparados(t);
+        return;
+    }
+    AbrirHijo();
+    char* p = buffer_.data() + pos_;
+    for (std::string_view t : trozos) {
+        std::memcpy(p, t.data(), t.size());
+        p += t.size();
+    }
+    pos_ += total;
 }
 
 void EscritorXML::NumeroPreparado(std::uint64_t numero) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,7 @@ public:
     void PrepararElemento(std::string& destino, std::size_t nivel, std::string_view nombre,
                           std::string_view atributo, std::string_view valorAtributoAnsi, std::string_view textoAnsi);
     void Preparados(std::string_view bytes);
+    void Preparados(std::initializer_list<std::string_view> trozos);
     void NumeroPreparado(std::uint64_t numero);
     std::size_t Profundidad() const { return pila_.size(); }
 
@@ -122,6 +124,7 @@ private:
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     bool preparando_ = false;      // buffer_ is a scratch buffer that grows, never written out
+    std::vector<char> preparado_;  // that scratch buffer, kept between preparations
     std::uint64_t escritos_ = 0;
     Entrada tabla_[3][256];        // each Windows-1252 byte, per mode, in the output encoding
     bool identidad_[3][256];       // the byte is written as itself

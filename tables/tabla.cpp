@@ -882,6 +882,11 @@ std::string_view Tabla::VerTexto(int campo) const {
     return m.vista;
 }
 
+std::string_view Tabla::Registro() const {
+    TMV_ABIERTA();
+    return std::string_view(m.Actual(), m.largoRegistro);
+}
+
 int Tabla::LeerEntero(int campo) const {
     // Fast path: up to nine digits, blanks around, in a field of the row being browsed.
     if (impl_ && impl_->actual && impl_->modo == Impl::Modo::Navegar &&

@@ -121,6 +121,10 @@ public:
     // moves or changes, or the next VerTexto of a field that is not a
     // character field.
     std::string_view VerTexto(int campo) const;
+    // The current row's stored bytes, its deletion flag first and then each
+    // field's bytes in the order of Campos(); valid until the table moves or
+    // changes. For inner loops that read every field of every row.
+    std::string_view Registro() const;
 
     // Writing the current row (after Agregar or Editar).
     void EscribirTexto(std::string_view campo, std::string_view valor);  // cut to the width

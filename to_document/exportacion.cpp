@@ -36,6 +36,13 @@ int Campo(const Tabla& tabla, std::string_view nombre) {
     return i;
 }
 
+// A field's text as read, and a key as a table's index compares it:
+// without trailing blanks.
+std::string_view SinBlancosDer(std::string_view v) {
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+    return v;
+}
+
 // The first `n` characters of UTF-8 text.
 std::string PrimerosCaracteres(const std::string& utf8, int n) {
     std::size_t i = 0;
@@ -172,7 +179,7 @@ public:
         if (Leer(asignacionesLeidas_, t_.ASIGT, "CASIG", "CGRUP", [&] {
                 return Asignacion{t_.ASIGT.LeerTexto(aClave_), t_.ASIGT.LeerTexto(aCurso_)};
             }))
-            return asignacionesLeidas_.filas.Buscar(core::ClaveDoble(clave_, SinBlancos(asig), SinBlancos(grupo)));
+            return asignacionesLeidas_.Buscar(core::ClaveDoble(clave_, SinBlancosDer(asig), SinBlancosDer(grupo)));
         return Recordado(asignaciones_, core::ClaveDoble(clave_, asig, grupo), [&]() -> std::optional<Asignacion> {
             if (!t_.ASIGT.Localizar("CASIG;CGRUP", {asig, grupo})) return std::nullopt;
             return Asignacion{t_.ASIGT.LeerTexto(aClave_), t_.ASIGT.LeerTexto(aCurso_)};
@@ -180,7 +187,7 @@ public:
     }
     const std::string* TareaDe(const std::string& asig) override {
         if (Leer(tareasLeidas_, t_.ASIGNOMT, "COD", nullptr, [&] { return t_.ASIGNOMT.LeerTexto(nTarea_); }))
-            return tareasLeidas_.filas.Buscar(SinBlancos(asig));
+            return tareasLeidas_.Buscar(SinBlancosDer(asig));
         return Recordado(tareas_, asig, [&]() -> std::optional<std::string> {
             if (!t_.ASIGNOMT.Localizar("COD", {asig})) return std::nullopt;
             return t_.ASIGNOMT.LeerTexto(nTarea_);
@@ -197,7 +204,7 @@ public:
         if (Leer(gruposLeidos_, t_.GRUPOST, "ABREV", nullptr, [&] {
                 return Grupo{t_.GRUPOST.LeerTexto(gClave_), t_.GRUPOST.LeerTexto(gCurso_)};
             }))
-            return gruposLeidos_.filas.Buscar(SinBlancos(grupo));
+            return gruposLeidos_.Buscar(SinBlancosDer(grupo));
         return Recordado(grupos_, grupo, [&]() -> std::optional<Grupo> {
             if (!t_.GRUPOST.Localizar("ABREV", {grupo})) return std::nullopt;
             return Grupo{t_.GRUPOST.LeerTexto(gClave_), t_.GRUPOST.LeerTexto(gCurso_)};
@@ -205,7 +212,7 @@ public:
     }
     const std::string* MateriaOfertada(const std::string& asig, const std::string& curso) override {
         if (Leer(ofertasLeidas_, t_.ASIGNOMT2, "COD", "OFERTAMATRI", [&] { return t_.ASIGNOMT2.LeerTexto(oMateria_); }))
-            return ofertasLeidas_.filas.Buscar(core::ClaveDoble(clave_, SinBlancos(asig), SinBlancos(curso)));
+            return ofertasLeidas_.Buscar(core::ClaveDoble(clave_, SinBlancosDer(asig), SinBlancosDer(curso)));
         return Recordado(ofertas_, core::ClaveDoble(clave_, asig, curso), [&]() -> std::optional<std::string> {
             if (!t_.ASIGNOMT2.Localizar("COD;OFERTAMATRI", {asig, curso})) return std::nullopt;
             return t_.ASIGNOMT2.LeerTexto(oMateria_);
@@ -217,7 +224,12 @@ private:
     template <class T>
     struct Leida {
         bool intentada = false, leida = false;
-        exchange::MapaTextos<T> filas;
+        exchange::TablaTextos claves;
+        std::vector<T> valores;   // by the key's number
+        const T* Buscar(std::string_view clave) const {
+            const std::size_t i = claves.Buscar(clave);
+            return i == exchange::TablaTextos::kNinguno ? nullptr : &valores[i];
+        }
     };
 
     // Reads the table into `l` the first time, when its key fields (one, or
@@ -233,17 +245,13 @@ private:
         for (tabla.Primero(); !tabla.FinDeTabla(); tabla.Siguiente()) {
             const std::string_view k = campo2 ? std::string_view(core::ClaveDoble(clave, tabla.VerTexto(c1), tabla.VerTexto(c2)))
                                               : tabla.VerTexto(c1);
-            if (!l.filas.Buscar(k)) l.filas.Emplazar(k, valor());
+            bool nueva = false;
+            l.claves.Insertar(k, &nueva);
+            if (nueva) l.valores.push_back(valor());
         }
         l.leida = true;
         return true;
     }
-    // A key as the table's index compares it: without trailing blanks.
-    static std::string_view SinBlancos(std::string_view v) {
-        while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
-        return v;
-    }
-
     // A time of the current DIASHORAST row; a bad one names its place.
     std::string Minutos(int campo) const {
         const std::string texto = t_.DIASHORAST.LeerTexto(campo);
@@ -278,14 +286,42 @@ private:
 struct CamposSoluc {
     int dia, hora, marco, asig, grupo, tarea, aula;
     bool diaNumerico;   // a numeric DIA reads as its number; a character one as it is stored
+    bool textos;        // MARCO, ASIG, CODGRUPO, TAREA and AULA are character fields
+    bool directo;       // ... and DIA and HORA character or numeric: read from the row's bytes
+    std::vector<std::size_t> desde, ancho;   // each field's place in the row's bytes
 };
 
 CamposSoluc LeerCamposSoluc(const Tabla& soluc) {
     Campo(soluc, "PROF");
     CamposSoluc c{Campo(soluc, "DIA"),  Campo(soluc, "HORA"),     Campo(soluc, "MARCO"), Campo(soluc, "ASIG"),
-                  Campo(soluc, "CODGRUPO"), Campo(soluc, "TAREA"), Campo(soluc, "AULA"), false};
-    c.diaNumerico = soluc.Campos()[static_cast<std::size_t>(c.dia)].tipo != 'C';
+                  Campo(soluc, "CODGRUPO"), Campo(soluc, "TAREA"), Campo(soluc, "AULA"), false, true, false, {}, {}};
+    const auto tipo = [&](int campo) { return soluc.Campos()[static_cast<std::size_t>(campo)].tipo; };
+    c.diaNumerico = tipo(c.dia) != 'C';
+    for (int campo : {c.marco, c.asig, c.grupo, c.tarea, c.aula}) c.textos = c.textos && tipo(campo) == 'C';
+    const auto legible = [&](int campo) { return tipo(campo) == 'C' || tipo(campo) == 'N' || tipo(campo) == 'F'; };
+    c.directo = c.textos && legible(c.dia) && legible(c.hora);
+    std::size_t desde = 1;
+    for (const tablas::Campo& campo : soluc.Campos()) {
+        c.desde.push_back(desde);
+        c.ancho.push_back(static_cast<std::size_t>(campo.ancho));
+        desde += static_cast<std::size_t>(campo.ancho);
+    }
     return c;
+}
+
+// A whole number of up to nine digits with blanks around, as a numeric or
+// character field reads; false for any other text (the table reads it).
+bool EnteroCorto(std::string_view v, int& valor) {
+    v = SinBlancosDer(v);
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    if (v.size() > 9) return false;
+    int n = 0;
+    for (char ch : v) {
+        if (ch < '0' || ch > '9') return false;
+        n = n * 10 + (ch - '0');
+    }
+    valor = n;
+    return true;
 }
 
 // A warning of the run's report about the lesson of a SOLUC row; its value
@@ -334,24 +370,22 @@ public:
 
     // The lesson of the current SOLUC row, its parts numbered.
     FilaLeccion Leer(const Tabla& soluc, const CamposSoluc& c) {
-        FilaLeccion r{static_cast<std::uint32_t>(soluc.NumeroFila()), kNada, 0, 0, 0};
-        const int dia = soluc.LeerEntero(c.dia);
-        const std::string_view asig = Texto(soluc, c.asig, copias_[0]);
-        r.asignacion = Asignacion(asig, Texto(soluc, c.grupo, copias_[1]));
-        if (dia == 0) return r;
-        const int hora = soluc.LeerEntero(c.hora);
-        const std::string_view marco = Texto(soluc, c.marco, copias_[2]).substr(0, 1);
-        if (c.diaNumerico) {
-            r.tramo = Tramo(dia, hora, marco);
-        } else {
-            char cifras[16];
-            diho_.assign(Texto(soluc, c.dia, copias_[3]));
-            diho_.append(cifras, std::to_chars(cifras, cifras + sizeof cifras, hora).ptr);
-            r.tramo = Tramo(diho_, marco);
+        const auto fila = static_cast<std::uint32_t>(soluc.NumeroFila());
+        if (c.directo) {
+            const std::string_view r = soluc.Registro();
+            const auto bytes = [&](int campo) {
+                return r.substr(c.desde[static_cast<std::size_t>(campo)], c.ancho[static_cast<std::size_t>(campo)]);
+            };
+            return Leer(
+                fila, c, [&](int campo, std::string&) { return SinBlancosDer(bytes(campo)); },
+                [&](int campo) {
+                    int v = 0;
+                    return EnteroCorto(bytes(campo), v) ? v : soluc.LeerEntero(campo);
+                });
         }
-        r.aula = Aula(Texto(soluc, c.aula, copias_[3]));
-        r.tarea = Tarea(Texto(soluc, c.tarea, copias_[4]), asig);
-        return r;
+        return Leer(
+            fila, c, [&](int campo, std::string& copia) { return Texto(soluc, campo, copia); },
+            [&](int campo) { return soluc.LeerEntero(campo); });
     }
 
     // Subject and group of a lesson, for the warnings.
@@ -370,11 +404,7 @@ public:
         // <grupo_datos seq="ACTIVIDAD_n">, its eleven values in order, </grupo_datos>
         w_.Preparados(Ver(apertura_));
         w_.NumeroPreparado(static_cast<std::uint64_t>(numero));
-        w_.Preparados(Ver(t.antes));
-        w_.Preparados(Ver(au.linea));
-        w_.Preparados(Ver(a.lineas));
-        w_.Preparados(Ver(t.despues));
-        w_.Preparados(Ver(ta.linea));
+        w_.Preparados({Ver(t.antes), Ver(au.linea), Ver(a.lineas), Ver(t.despues), Ver(ta.linea)});
         if (!informe) return;
         using core::TipoAviso;
         const std::int64_t fila = l.fila;
@@ -453,6 +483,29 @@ private:
             return p;
         });
     }
+    // The lesson of a row, its fields read through `texto` and `entero`.
+    template <class LeerTexto, class LeerEntero>
+    FilaLeccion Leer(std::uint32_t fila, const CamposSoluc& c, LeerTexto&& texto, LeerEntero&& entero) {
+        FilaLeccion r{fila, kNada, 0, 0, 0};
+        const int dia = entero(c.dia);
+        const std::string_view asig = texto(c.asig, copias_[0]);
+        r.asignacion = Asignacion(asig, texto(c.grupo, copias_[1]));
+        if (dia == 0) return r;
+        const int hora = entero(c.hora);
+        const std::string_view marco = texto(c.marco, copias_[2]).substr(0, 1);
+        if (c.diaNumerico) {
+            r.tramo = Tramo(dia, hora, marco);
+        } else {
+            char cifras[16];
+            diho_.assign(texto(c.dia, copias_[3]));
+            diho_.append(cifras, std::to_chars(cifras, cifras + sizeof cifras, hora).ptr);
+            r.tramo = Tramo(diho_, marco);
+        }
+        r.aula = Aula(texto(c.aula, copias_[3]));
+        r.tarea = Tarea(texto(c.tarea, copias_[4]), asig);
+        return r;
+    }
+
     // A task as read, or the subject's when it is blank.
     std::uint32_t Tarea(std::string_view tarea, std::string_view asig) {
         const bool blanca = tarea.find_first_not_of(' ') == std::string_view::npos;
