@@ -1100,7 +1100,7 @@ void Tabla::EscribirReal(int campo, double valor) {
     }
 }
 
-void Tabla::EscribirLogico(int campo, bool valor) {
+void Tabla::EscribirLogicoGeneral(int campo, bool valor) {
     TMV_ABIERTA();
     if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
     if (m.modo == Impl::Modo::Navegar) m.Error("escritura sin Agregar ni Editar");

@@ -132,14 +132,14 @@ public:
     void EscribirReal(std::string_view campo, double valor);
     void EscribirLogico(std::string_view campo, bool valor);
     // The same by field position (for inner loops).
-    void EscribirTexto(int campo, std::string_view valor) {
+    [[gnu::always_inline]] void EscribirTexto(int campo, std::string_view valor) {
         // Inline for a character field of the row being appended or edited.
         if (Escritura* e = escritura_; e && e->fila && static_cast<unsigned>(campo) < e->cuantos) {
             const CampoEscritura c = e->campos[campo];
             if (c.tipo == 'C') {
                 char* d = e->fila + c.desde;
                 const std::size_t n = valor.size() < c.ancho ? valor.size() : c.ancho;
-                if (n) std::memcpy(d, valor.data(), n);
+                Copiar(d, valor.data(), n);
                 // A field of a new row is still blank until its first write.
                 const std::uint64_t bit = campo < 64 ? std::uint64_t(1) << campo : 0;
                 if (!(e->enBlanco & bit)) std::memset(d + n, ' ', c.ancho - n);
@@ -151,7 +151,16 @@ public:
     }
     void EscribirEntero(int campo, std::int64_t valor);
     void EscribirReal(int campo, double valor);
-    void EscribirLogico(int campo, bool valor);
+    void EscribirLogico(int campo, bool valor) {
+        // Inline for a logical field of the row being appended or edited.
+        if (Escritura* e = escritura_; e && e->fila && static_cast<unsigned>(campo) < e->cuantos &&
+                                       e->campos[campo].tipo == 'L' && e->campos[campo].ancho == 1) {
+            e->fila[e->campos[campo].desde] = valor ? 'T' : 'F';
+            if (campo < 64) e->enBlanco &= ~(std::uint64_t(1) << campo);
+            return;
+        }
+        EscribirLogicoGeneral(campo, valor);
+    }
 
     // The first row in stored order whose key fields ("A" or "A;B") equal the
     // values exactly (whole value, case-sensitive, trailing blanks ignored as
@@ -181,8 +190,25 @@ public:
     };
 
 private:
+    // memcpy, with short texts (most values) copied in a few moves.
+    [[gnu::always_inline]] static void Copiar(char* d, const char* v, std::size_t n) {
+        if (n >= 8 && n <= 16) {
+            std::memcpy(d, v, 8);
+            std::memcpy(d + n - 8, v + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(d, v, 4);
+            std::memcpy(d + n - 4, v + n - 4, 4);
+        } else if (n > 16) {
+            std::memcpy(d, v, n);
+        } else if (n) {
+            d[0] = v[0];
+            d[n / 2] = v[n / 2];
+            d[n - 1] = v[n - 1];
+        }
+    }
     struct Impl;
     void EscribirTextoGeneral(int campo, std::string_view valor);
+    void EscribirLogicoGeneral(int campo, bool valor);
     std::unique_ptr<Impl> impl_;
     Escritura* escritura_ = nullptr;  // inside *impl_; null when closed
 };

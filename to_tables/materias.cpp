@@ -1,5 +1,8 @@
 // Subjects and activities: ASIGNOMT and ASIGNOMT2.
+#include <cstdint>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "core/claves.h"
 #include "exchange/texto.h"
@@ -53,47 +56,93 @@ void TransformarMaterias(Contexto& ctx) {
 
     auto& e = ctx.materias;
     CodigosUnicos unicos(e.ListaCodigos);
-    // ASIGNOMT2 by MATERIA + OFERTAMATRI, and ASIGNOMT by CODLARGO + NOMBRE
-    // (first row: its COD and CODLARGO), both as the fields store them.
+    const auto& registros = LeerBloque(ctx.documento, "MATERIAS");
+
+    // The ASIGNOMT row of each new subject: its COD and CODLARGO as stored,
+    // kept in one buffer.
+    struct Fila {
+        std::uint32_t desde;
+        std::uint16_t largoCod, largoLargo;  // at most the fields' widths
+    };
+    std::vector<Fila> filas;
+    std::vector<std::uint32_t> nuevas;  // the record of each new subject, in order
+    std::string textos;
+    auto cod = [&](std::uint32_t f) { return std::string_view(textos).substr(filas[f].desde, filas[f].largoCod); };
+    auto largo = [&](std::uint32_t f) {
+        return std::string_view(textos).substr(filas[f].desde + filas[f].largoCod, filas[f].largoLargo);
+    };
+    auto nombreDe = [&](std::uint32_t registro) { return DatoRecortado(registros[registro], 2); };
+
+    // Three lookups that only some records need are built the first time one
+    // does, from what the step has done so far, and kept up to date after:
+    // - ListaNombres (needed only when a record's other two keys are known);
+    // - ASIGNOMT by CODLARGO + NOMBRE as stored: the first row's number;
+    // - ASIGNOMT2 by MATERIA + OFERTAMATRI as stored (needed by known subjects).
+    std::size_t nombresHasta = 0, materiasHasta = 0, ofertasHasta = 0;
+    bool nombresListos = false, materiasListas = false, ofertasListas = false;
+    MapaTextos<std::uint32_t> materias;
     ConjuntoCodigos ofertas(Comparacion::Exacta);
-    struct Fila { std::string cod, codLargo; };
-    MapaTextos<Fila> materias;
+    std::vector<std::uint32_t> conOferta;  // the record of each ASIGNOMT2 row, in order
+    std::string clave1, clave2;              // scratch
+    auto ponerNombres = [&] {
+        nombresListos = true;
+        for (; nombresHasta < nuevas.size(); ++nombresHasta) {
+            clave1.assign(nombreDe(nuevas[nombresHasta]));
+            for (char& ch : clave1) ch = core::MayusculaAZ(ch);
+            e.ListaNombres.Agregar(clave1);
+        }
+    };
+    auto ponerMaterias = [&] {
+        materiasListas = true;
+        for (; materiasHasta < nuevas.size(); ++materiasHasta)
+            materias.Emplazar(ClaveDoble(clave1, largo(static_cast<std::uint32_t>(materiasHasta)),
+                                         AlmacenadoVista(nombreDe(nuevas[materiasHasta]), anchoNombre)),
+                              static_cast<std::uint32_t>(materiasHasta));
+    };
+    auto ponerOfertas = [&] {
+        ofertasListas = true;
+        for (; ofertasHasta < conOferta.size(); ++ofertasHasta) {
+            const Registro& r = registros[conOferta[ofertasHasta]];
+            ofertas.Agregar(ClaveDoble(clave2, AlmacenadoVista(DatoRecortado(r, 1), anchoMateria),
+                                       AlmacenadoVista(DatoRecortado(r, 0), anchoOferta)));
+        }
+    };
     // Names already known with their ASIGNOMT row. The sets only grow and the
     // first row of a pair never changes, so a name once resolved so resolves
     // the same way for the rest of the step.
-    MapaTextos<Fila> resueltas;
+    MapaTextos<std::uint32_t> resueltas;
 
     std::int64_t numero = 0;   // the record of MATERIAS being read, from 1
-    std::string claveOferta;  // scratch
-    auto escribirOferta = [&](const Fila& fila, std::string_view nombre, std::string_view clave,
+    auto escribirOferta = [&](std::uint32_t fila, std::string_view nombre, std::string_view clave,
                               std::string_view curso) {
         detalle::AvisarCorte(ctx, "MATERIAS", numero, "ASIGNOMT.NOMBRE", nombre, anchoNombre);
         detalle::AvisarCorte(ctx, "MATERIAS", numero, "ASIGNOMT2.MATERIA", clave, anchoMateria);
         detalle::AvisarCorte(ctx, "MATERIAS", numero, "ASIGNOMT2.OFERTAMATRI", curso, anchoOferta);
         asig2.Agregar();
-        asig2.EscribirTexto(a2Cod, fila.cod);
-        asig2.EscribirTexto(a2Largo, fila.codLargo);
+        asig2.EscribirTexto(a2Cod, cod(fila));
+        asig2.EscribirTexto(a2Largo, largo(fila));
         asig2.EscribirTexto(a2Nombre, nombre);
         asig2.EscribirTexto(a2Materia, clave);
         asig2.EscribirTexto(a2Oferta, curso);
         asig2.EscribirLogico(a2EsTarea, false);
         asig2.Grabar();
+        if (!ofertasListas) conOferta.push_back(static_cast<std::uint32_t>(numero - 1));
     };
     // One more offer of a known subject, unless ASIGNOMT2 already has a row
-    // with these keys (as its fields store them).
-    auto ofertaConocida = [&](const Fila& fila, std::string_view nombre, std::string_view clave,
+    // with these keys (as its fields store them: a key longer than its field
+    // equals no stored one).
+    auto ofertaConocida = [&](std::uint32_t fila, std::string_view nombre, std::string_view clave,
                               std::string_view curso) {
+        if (!ofertasListas) ponerOfertas();
         if (static_cast<int>(clave.size()) <= anchoMateria && static_cast<int>(curso.size()) <= anchoOferta) {
-            if (!ofertas.Agregar(ClaveDoble(claveOferta, clave, curso))) return;
+            if (!ofertas.Agregar(ClaveDoble(clave2, clave, curso))) return;
         } else {
-            if (ofertas.Contiene(ClaveDoble(claveOferta, clave, curso))) return;
-            ofertas.Agregar(ClaveDoble(claveOferta, Almacenado(clave, anchoMateria), Almacenado(curso, anchoOferta)));
+            ofertas.Agregar(ClaveDoble(clave2, AlmacenadoVista(clave, anchoMateria), AlmacenadoVista(curso, anchoOferta)));
         }
         escribirOferta(fila, nombre, clave, curso);
     };
 
-    const auto& registros = LeerBloque(ctx.documento, "MATERIAS");
-    std::string nombreMay, largoNombre, claveMateria;  // scratch
+    std::string nombreMay, largoNombre;  // scratch
     for (const auto& r : registros) {
         ++numero;
         if (detalle::Omitido(ctx, r, "MATERIAS", numero)) continue;
@@ -101,7 +150,7 @@ void TransformarMaterias(Contexto& ctx) {
         const std::string_view clave = DatoRecortado(r, 1);
         const std::string_view curso = DatoRecortado(r, 0);
 
-        if (const Fila* f = resueltas.Buscar(nombre)) {
+        if (const std::uint32_t* f = resueltas.Buscar(nombre)) {
             ofertaConocida(*f, nombre, clave, curso);
             continue;
         }
@@ -109,45 +158,57 @@ void TransformarMaterias(Contexto& ctx) {
         std::string c = CodigoMateria(nombre);
         const std::string codLargo = c.size() < 5 ? Izquierda(nombre, 10) : c;
         if (c.size() > 10) c.resize(10);
-        nombreMay.assign(nombre);
-        for (char& ch : nombreMay) ch = core::MayusculaAZ(ch);
         largoNombre.assign(codLargo);
         largoNombre.append(nombre);
 
-        // Each set gets its key in any case (a known subject's keys are all
-        // there already): one probe per set tells whether it was there.
-        const bool nombreNuevo = e.ListaNombres.Agregar(nombreMay);
-        const bool largoNuevo = e.ListaCodLargos.Agregar(codLargo);
+        // A known subject has its name in capitals, its CODLARGO and the two
+        // joined in the sets; each set gets its key in any case.
         const bool parNuevo = e.ListaCodLargoNombre.Agregar(largoNombre);
-        if (!nombreNuevo && !largoNuevo && !parNuevo) {
-            // A known subject: one more offer of the row stored for it.
-            const Fila* f = materias.Buscar(
-                ClaveDoble(claveMateria, AlmacenadoVista(codLargo, anchoLargo), AlmacenadoVista(nombre, anchoNombre)));
-            if (!f) {
-                continue;
-            }
-            const Fila conocida = *f;
-            resueltas.Emplazar(nombre, conocida);
-            ofertaConocida(conocida, nombre, clave, curso);
+        const bool largoNuevo = e.ListaCodLargos.Agregar(codLargo);
+        bool conocida = false;
+        if (!parNuevo && !largoNuevo) {
+            if (!nombresListos) ponerNombres();
+            nombreMay.assign(nombre);
+            for (char& ch : nombreMay) ch = core::MayusculaAZ(ch);
+            conocida = e.ListaNombres.Contiene(nombreMay);
+        }
+        if (conocida) {
+            // One more offer of the row stored for it.
+            if (!materiasListas) ponerMaterias();
+            const std::uint32_t* f = materias.Buscar(
+                ClaveDoble(clave1, AlmacenadoVista(codLargo, anchoLargo), AlmacenadoVista(nombre, anchoNombre)));
+            if (!f) continue;
+            const std::uint32_t fila = *f;
+            resueltas.Emplazar(nombre, fila);
+            ofertaConocida(fila, nombre, clave, curso);
             continue;
         }
 
-        const std::string cod = unicos.UnicoAcortado(c);
-        e.ListaCodigos.Agregar(cod);
-        detalle::AvisarCodigo(ctx, "MATERIAS", numero, "ASIGNOMT.COD", c, cod);
+        const std::string codigo = unicos.UnicoAcortado(c);
+        e.ListaCodigos.Agregar(codigo);
+        detalle::AvisarCodigo(ctx, "MATERIAS", numero, "ASIGNOMT.COD", c, codigo);
 
         asig.Agregar();
-        asig.EscribirTexto(a1Cod, cod);
+        asig.EscribirTexto(a1Cod, codigo);
         asig.EscribirTexto(a1Largo, codLargo);
         asig.EscribirTexto(a1Nombre, nombre);
         asig.EscribirLogico(a1EsTarea, false);
         asig.Grabar();
-        const Fila fila{Almacenado(cod, anchoCod), Almacenado(codLargo, anchoLargo)};
-        materias.Emplazar(
-            ClaveDoble(claveMateria, AlmacenadoVista(codLargo, anchoLargo), AlmacenadoVista(nombre, anchoNombre)),
-            fila);
+        const std::string_view codAlmacenado = AlmacenadoVista(codigo, anchoCod);
+        const std::string_view largoAlmacenado = AlmacenadoVista(codLargo, anchoLargo);
+        if (textos.size() > 0xFFFFFF00u) throw std::bad_alloc();  // offsets are 32 bits
+        const auto fila = static_cast<std::uint32_t>(filas.size());
+        filas.push_back(Fila{static_cast<std::uint32_t>(textos.size()),
+                             static_cast<std::uint16_t>(codAlmacenado.size()),
+                             static_cast<std::uint16_t>(largoAlmacenado.size())});
+        textos.append(codAlmacenado);
+        textos.append(largoAlmacenado);
+        nuevas.push_back(static_cast<std::uint32_t>(numero - 1));
+        if (nombresListos) ponerNombres();
+        if (materiasListas) ponerMaterias();
         escribirOferta(fila, nombre, clave, curso);
-        ofertas.Agregar(ClaveDoble(claveOferta, AlmacenadoVista(clave, anchoMateria), AlmacenadoVista(curso, anchoOferta)));
+        if (ofertasListas)
+            ofertas.Agregar(ClaveDoble(clave2, AlmacenadoVista(clave, anchoMateria), AlmacenadoVista(curso, anchoOferta)));
     }
     asig.Cerrar();
     asig2.Cerrar();

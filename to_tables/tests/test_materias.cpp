@@ -58,6 +58,28 @@ TEST_F(Materias, CodigosUnicosConocidasYOfertas) {
     EXPECT_EQ(a2[1].at("CODTAREA"), "");
 }
 
+// Offers and known subjects met before and after the first known subject,
+// and keys longer than their fields (such a key equals no stored one).
+TEST_F(Materias, OfertasRepetidasAntesYDespuesDeLaPrimeraConocida) {
+    const std::string larga(21, '9');  // MATERIA holds 20 characters
+    ConvertirBien(Documento().Bloque("MATERIAS", {
+                                                     {"6001", "41", "Arte"},
+                                                     {"6001", "42", "Biología"},
+                                                     {"6002", "43", "Arte"},      // first known subject
+                                                     {"6001", "44", "Cultura"},   // new after it
+                                                     {"6001", "44", "Cultura"},   // same keys: nothing
+                                                     {"6001", "42", "Biología"},  // same keys, from before: nothing
+                                                     {"6001", larga, "Arte"},
+                                                     {"6001", larga, "Arte"},     // too long: written again
+                                                     {"6001", larga.substr(0, 20), "Arte"},  // equals the stored key
+                                                 }));
+    EXPECT_EQ(Columna(Tabla("ASIGNOMT"), "COD"), (std::vector<std::string>{"Arte", "Biolog", "Cultur"}));
+    const auto a2 = Tabla("ASIGNOMT2");
+    EXPECT_EQ(Columna(a2, "MATERIA"),
+              (std::vector<std::string>{"41", "42", "43", "44", larga.substr(0, 20), larga.substr(0, 20)}));
+    EXPECT_EQ(Columna(a2, "COD"), (std::vector<std::string>{"Arte", "Biolog", "Arte", "Cultur", "Arte", "Arte"}));
+}
+
 TEST_F(Materias, NombreLargoSeEncuentraPorSusPrimeros80) {
     const std::string largo = "Proyecto " + std::string(75, 'x') + " Final";  // 90 characters
     ConvertirBien(Documento().Bloque("MATERIAS", {{"6001", "41", largo}, {"6002", "42", largo}}));
