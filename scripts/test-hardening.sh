@@ -60,11 +60,15 @@ CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -DTMV_BUILD_FUZZ=ON -DTMV_BUILD_A
   -DTMV_BUILD_BENCH=OFF >/dev/null
 objetivos=(documento tabla conversion ini)
 cmake --build "$FUZZ_DIR" -j"$(nproc)" --target "${objetivos[@]/#/fuzz_}"
+# The targets write each input (and a run's working folder) to a temporary
+# folder: in memory where the machine has a tmpfs for it.
+TEMPORAL_FUZZ=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then TEMPORAL_FUZZ=/dev/shm; fi
 for o in "${objetivos[@]}"; do
   corpus=$(mktemp -d)
   echo "-- fuzz_$o"
   # A crash, a leak, a timeout or running out of memory fails the stage.
-  if ! "$FUZZ_DIR/bin/fuzz_$o" -max_total_time="$FUZZ_SEGUNDOS" -timeout=10 -rss_limit_mb=2560 \
+  if ! TMPDIR=$TEMPORAL_FUZZ "$FUZZ_DIR/bin/fuzz_$o" -max_total_time="$FUZZ_SEGUNDOS" -timeout=10 -rss_limit_mb=2560 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$FUZZ_DIR/fallo-$o-" \
       "$corpus" "fuzz/semillas/$o" >"$FUZZ_DIR/fuzz_$o.log" 2>&1; then
     tail -60 "$FUZZ_DIR/fuzz_$o.log"
