@@ -13,6 +13,7 @@
 #include "app/ayuda.h"
 #include "app/componentes.h"
 #include "app/mform.h"
+#include "app/tests/orden_tab.h"
 #include "core/mensajes.h"
 #include "pruebas/apoyo.h"
 
@@ -152,12 +153,7 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>("Label1")->palette().color(QPalette::WindowText), QColor(Qt::red));
 
         // Tab order: the bottom panel, then left, then right.
-        QWidget* orden[] = {Boton(w, "BClose"), Boton(w, "Button1"), Boton(w, "BExportar"), Boton(w, "BImportar")};
-        for (int i = 0; i < 3; ++i) {
-            QWidget* siguiente = orden[i]->nextInFocusChain();
-            while (!(siguiente->focusPolicy() & Qt::TabFocus)) siguiente = siguiente->nextInFocusChain();
-            QCOMPARE(siguiente, orden[i + 1]);
-        }
+        ComprobarOrdenTab({Boton(w, "BClose"), Boton(w, "Button1"), Boton(w, "BExportar"), Boton(w, "BImportar")});
     }
 
     // Only a finished run disables the buttons; a run that stops leaves them.

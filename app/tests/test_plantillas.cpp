@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/plantillas.h"
+#include "app/tests/orden_tab.h"
 #include "core/mensajes.h"
 #include "pruebas/apoyo.h"
 
@@ -96,12 +97,7 @@ private slots:
         QCOMPARE(t.d.findChild<QLabel*>("LabelMarcos")->palette().color(QPalette::WindowText), QColor(0x80, 0, 0));
         QVERIFY(t.d.findChild<QLabel*>("LabelNombre")->font().underline());
         // Tab order.
-        QWidget* orden[] = {continuar, t.d.findChild<QComboBox*>("ComboBoxPlantilla"), t.horas, t.marcos};
-        for (int i = 0; i < 3; ++i) {
-            QWidget* siguiente = orden[i]->nextInFocusChain();
-            while (!(siguiente->focusPolicy() & Qt::TabFocus)) siguiente = siguiente->nextInFocusChain();
-            QCOMPARE(siguiente, orden[i + 1]);
-        }
+        ComprobarOrdenTab({continuar, t.d.findChild<QComboBox*>("ComboBoxPlantilla"), t.horas, t.marcos});
     }
 
     void llenado_y_detalle() {
