@@ -5,9 +5,6 @@
 // opens in the HTML Help viewer (hhctrl.ocx, loaded when first needed);
 // without one, the Spanish HTML guide in the folder "help" beside the program
 // opens in the default browser. Neither blocks the window.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <filesystem>

@@ -331,11 +331,15 @@ bool ColoresPanel(HWND panel, COLORREF& inicio, COLORREF& medio, COLORREF& fin) 
     return true;
 }
 
+HWND CrearControl(HWND padre, const wchar_t* clase, const std::wstring& texto, DWORD estilo, DWORD estiloExt, int id) {
+    return CreateWindowExW(estiloExt, clase, texto.c_str(), WS_CHILD | estilo, 0, 0, 1, 1, padre,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(padre, GWLP_HINSTANCE)), nullptr);
+}
+
 HWND CrearEtiqueta(HWND panel, int id, const std::wstring& texto, bool ajustar, COLORREF color) {
-    const DWORD estilo = WS_CHILD | WS_VISIBLE | SS_NOPREFIX | (ajustar ? SS_LEFT : SS_LEFTNOWORDWRAP);
-    HWND h = CreateWindowExW(0, L"STATIC", texto.c_str(), estilo, 0, 0, 1, 1, panel,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                             reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(panel, GWLP_HINSTANCE)), nullptr);
+    HWND h = CrearControl(panel, L"STATIC", texto, WS_VISIBLE | SS_NOPREFIX | (ajustar ? SS_LEFT : SS_LEFTNOWORDWRAP),
+                          0, id);
     if (h) SetPropW(h, L"TMVColor", reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(color) + 1));
     return h;
 }
@@ -514,10 +518,8 @@ LRESULT CALLBACK ProcedimientoBoton(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT
 }  // namespace
 
 HWND CrearBoton(HWND panel, int id, const std::wstring& texto, Glifo glifo, bool predeterminado) {
-    const DWORD estilo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (predeterminado ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    HWND h = CreateWindowExW(0, L"BUTTON", texto.c_str(), estilo, 0, 0, 1, 1, panel,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                             reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(panel, GWLP_HINSTANCE)), nullptr);
+    HWND h = CrearControl(panel, L"BUTTON", texto,
+                          WS_VISIBLE | WS_TABSTOP | (predeterminado ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, id);
     if (h && glifo != Glifo::Ninguno) {
         SetPropW(h, L"TMVGlifo", reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(glifo)));
         SetWindowSubclass(h, ProcedimientoBoton, 1, 0);

@@ -1,9 +1,6 @@
 #pragma once
 // Pieces both windows are made of: DPI scaling, the fonts the layout names,
 // the three-colour gradient panel, labels, glyph buttons and the wait cursor.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <string>
@@ -72,6 +69,10 @@ void RegistrarPanel(HINSTANCE instancia);
 HWND CrearPanel(HWND padre, int id, COLORREF inicio, COLORREF medio, COLORREF fin, HWND destino);
 // The colours a panel paints (for tests and screenshots).
 bool ColoresPanel(HWND panel, COLORREF& inicio, COLORREF& medio, COLORREF& fin);
+
+// A child control of a system class (WS_CHILD is added), with its
+// identifier, to be placed by the layout.
+HWND CrearControl(HWND padre, const wchar_t* clase, const std::wstring& texto, DWORD estilo, DWORD estiloExt, int id);
 
 // A transparent label (word-wrapped or one line) in `color`.
 HWND CrearEtiqueta(HWND panel, int id, const std::wstring& texto, bool ajustar, COLORREF color);

@@ -2,9 +2,6 @@
 // The Windows side of the user interaction: the open dialog "Archivo XML",
 // plain message boxes captioned with the application title, the error box,
 // the frame selection dialog and the wait cursor.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include "core/interaccion.h"

@@ -1,7 +1,4 @@
 // transmirantelveldra.exe: the desktop program for Windows.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <commctrl.h>

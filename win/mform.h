@@ -5,9 +5,6 @@
 // origin) or, where the system does not paint a child of another program's
 // window (Wine), as a borderless window owned by the host and kept over the
 // host's client area.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <functional>

@@ -21,11 +21,6 @@ constexpr DWORD kEstilo = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | W
 
 HINSTANCE g_instancia = nullptr;
 
-HWND Hijo(HWND padre, const wchar_t* clase, DWORD estilo, DWORD estiloExt, int id) {
-    return CreateWindowExW(estiloExt, clase, L"", WS_CHILD | estilo, 0, 0, 1, 1, padre,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_instancia, nullptr);
-}
-
 }  // namespace
 
 void TPlantillas::Registrar(HINSTANCE instancia) {
@@ -57,13 +52,14 @@ void TPlantillas::Crear() {
                           GetSysColor(COLOR_INACTIVECAPTIONTEXT), ventana_);
     // Created in the tab order: Continuar, the (hidden) combo, the slot list, the frame list.
     BitBtnContinuar_ = CrearBoton(Draw3D4_, kBitBtnContinuar, L"Continuar", Glifo::Aceptar, true);
-    ComboBoxPlantilla_ = Hijo(Draw3D4_, L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, kComboBoxPlantilla);
-    ListBox1_ = Hijo(Draw3D4_, L"LISTBOX",
-                     WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
-                     kListBox1);
-    ListBox2_ = Hijo(Draw3D4_, L"LISTBOX",
-                     WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT,
-                     WS_EX_CLIENTEDGE, kListBox2);
+    ComboBoxPlantilla_ = CrearControl(Draw3D4_, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0,
+                                      kComboBoxPlantilla);
+    ListBox1_ = CrearControl(Draw3D4_, L"LISTBOX", L"",
+                             WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                             WS_EX_CLIENTEDGE, kListBox1);
+    ListBox2_ = CrearControl(Draw3D4_, L"LISTBOX", L"",
+                             WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT,
+                             WS_EX_CLIENTEDGE, kListBox2);
     LabelPlantillas_ = CrearEtiqueta(
         Draw3D4_, kLabelPlantillas,
         L"Seleccione 1, o los 2 Marcos Horarios que quiere aplicar a su Horario en Mirantel.", true, RGB(0, 0, 0));

@@ -3,9 +3,6 @@
 // ventana::DialogoMarcos decides and passes its events on: the first showing
 // (FormActivate), clicks and keys on the frame list (ListBox2Click), and any
 // close (Continuar, Enter, Esc, the close box), which runs the close check.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <filesystem>

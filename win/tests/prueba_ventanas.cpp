@@ -23,9 +23,6 @@
 //
 // The program runs from a copy in a fresh folder (with NIVELLARI.DBF beside
 // it) on a fresh working folder; exit status 0 when every check passed.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <algorithm>
