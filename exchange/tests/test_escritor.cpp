@@ -293,3 +293,58 @@ TEST(EscritorXML, LosFallosDanMensajesEnEspanolYNoDejanRestos) {
     EXPECT_FALSE(fs::exists(c() / "x.xml"));
     EXPECT_EQ(c.Archivos(), 1);
 }
+
+// Records prepared once and written many times come out byte for byte as the
+// element-by-element calls write them, in every output encoding, across the
+// buffer's flushes and with the parent's start tag still open.
+TEST(EscritorXML, LoPreparadoSaleIgualQueLoEscritoElementoAElemento) {
+    const FormatoSalida formatos[] = {{Codificacion::Utf8, false},       {Codificacion::Latin1, false},
+                                      {Codificacion::Windows1252, false}, {Codificacion::Ascii, false},
+                                      {Codificacion::Utf16LE, true},      {Codificacion::Utf16BE, true}};
+    const std::string valor = "\xD1" "and\xFA <&> \x80\x81 \"q\"";
+    constexpr int kRegistros = 20000;   // several times the writer's buffer
+    for (const FormatoSalida& formato : formatos) {
+        SCOPED_TRACE(static_cast<int>(formato.codificacion));
+        Carpeta c;
+        {
+            EscritorXML w(c() / "directo.xml", formato);
+            w.Abrir("SERVICIO");
+            w.Abrir("grupo_datos");
+            for (int n = 0; n < kRegistros; ++n) {
+                w.Abrir("grupo_datos");
+                w.Atributo("seq", "ACTIVIDAD_" + std::to_string(n));
+                w.ElementoConTexto("dato", "nombre_dato", "A", valor);
+                w.ElementoConTexto("dato", "nombre_dato", "B", "");
+                w.Cerrar();
+            }
+            w.Cerrar();
+            w.Cerrar();
+            w.Terminar();
+        }
+        {
+            EscritorXML w(c() / "preparado.xml", formato);
+            w.Abrir("SERVICIO");
+            w.Abrir("grupo_datos");
+            const std::size_t nivel = w.Profundidad();
+            std::string apertura, cuerpo;
+            w.PrepararMarcado(apertura, std::string(nivel, '\t') + "<grupo_datos seq=\"ACTIVIDAD_");
+            w.PrepararMarcado(cuerpo, "\">\n");
+            w.PrepararElemento(cuerpo, nivel + 1, "dato", "nombre_dato", "A", valor);
+            w.PrepararElemento(cuerpo, nivel + 1, "dato", "nombre_dato", "B", "");
+            w.PrepararMarcado(cuerpo, std::string(nivel, '\t') + "</grupo_datos>\n");
+            const std::string_view v(cuerpo);
+            for (int n = 0; n < kRegistros; ++n) {
+                w.Preparados(apertura);
+                w.NumeroPreparado(static_cast<std::uint64_t>(n));
+                if (n % 2) w.Preparados({v.substr(0, 6), v.substr(6)});
+                else w.Preparados(cuerpo);
+            }
+            w.Cerrar();
+            w.Cerrar();
+            w.Terminar();
+        }
+        const std::string directo = LeerArchivo(c() / "directo.xml");
+        EXPECT_GT(directo.size(), 2u << 20);
+        EXPECT_TRUE(directo == LeerArchivo(c() / "preparado.xml"));
+    }
+}

@@ -11,6 +11,7 @@
 #include "core/errores.h"
 #include "core/mensajes.h"
 #include "tables/archivos.h"
+#include "tables/esquemas.h"
 
 namespace fs = std::filesystem;
 using core::FinEjecucion;
@@ -96,6 +97,32 @@ TEST(EscribirHorariosRegulares, BuscaCadaClaveEnSuOrdenDePrecedencia) {
               "HORARIO_REGULAR_PROFESOR_3 1: E2 15/10/2021\n"
               "  ACTIVIDAD_1: 1|S1||G1|C10|M100|" + kFechas + "|510|565|T5\n");
     EXPECT_EQ(ui.mensajes, std::vector<std::string>{core::mensajes::kProcesoFinalizado});
+}
+
+// Key fields of a lookup table that are numeric compare by value, as the
+// table's index compares them: "012" in SOLUC finds the subject stored as 12,
+// and group "07" the group 7; a character key field compares its text
+// ("07" is not CGRUP "7"). The first row of a key wins.
+TEST(EscribirHorariosRegulares, ClavesNumericasSeComparanPorValor) {
+    Escenario e;
+    tablas::Esquema asigt = tablas::esquemas::ASIGT(), grupos = tablas::esquemas::GRUPOST();
+    for (tablas::Campo& c : asigt.campos)
+        if (c.nombre == "CASIG") c = {"CASIG", 'N', 5, 0};
+    for (tablas::Campo& c : grupos.campos)
+        if (c.nombre == "ABREV") c = {"ABREV", 'N', 4, 0};
+    e.Crear(asigt);
+    e.Crear(grupos);
+    e.Filas("PROFT", {{{"ABREV", "PR1"}, {"X_EMPLEADO", "E1"}}});
+    e.Filas("ASIGT", {{{"CASIG", "12"}, {"CGRUP", "7"}, {"CLAVE", "M12"}, {"CLAVECURSO", "C12"}},
+                      {{"CASIG", "12"}, {"CGRUP", "7"}, {"CLAVE", "OTRA"}}});
+    e.Filas("GRUPOST", {{{"ABREV", "7"}, {"CLAVE", "G7"}, {"CLAVECURSO", "C7"}}});
+    e.Filas("SOLUC", {Leccion("PR1", "1", "1", "0", "012", "7"), Leccion("PR1", "1", "2", "0", "12", "07")});
+    UsuarioPrueba ui;
+    ASSERT_EQ(e.Ejecutar(ui), FinEjecucion::Finalizado) << (ui.errores.empty() ? "" : ui.errores[0]);
+    EXPECT_EQ(prueba::Registros(e.Salida()),
+              "HORARIO_REGULAR_PROFESOR_1 2: E1 \n"
+              "  ACTIVIDAD_1: |||G7|C12|M12|||0|0|1\n"
+              "  ACTIVIDAD_2: |||G7|C7||||0|0|1\n");
 }
 
 // The run's report on the same tables: counts, and one warning per lesson not
