@@ -1,7 +1,9 @@
 #include "to_document/exportacion.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -345,6 +347,81 @@ std::string Unir(std::initializer_list<std::string_view> partes) {
 
 constexpr std::uint32_t kNada = 0xFFFFFFFFu;
 
+// Numbers for keys of one fixed length, given in order of arrival: the raw
+// bytes of fixed-width fields of a row, read straight from the row. Keys
+// that differ only in their padding get two numbers; the caller maps each
+// number to what its key's text means.
+class NumerosCrudos {
+public:
+    explicit NumerosCrudos(std::size_t largo) : largo_(largo) {}
+
+    // The number of the key at `clave` (largo bytes); `nueva` tells whether
+    // it was given now.
+    std::uint32_t Numero(const char* clave, bool& nueva) {
+        if ((std::size_t(cuantos_) + 1) * 2 > huecos_.size()) Crecer();
+        const std::uint64_t h = Hash(clave);
+        const std::size_t mascara = huecos_.size() - 1;
+        for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
+            Hueco& x = huecos_[i];
+            if (x.numero == kNada) {
+                if (cuantos_ == kNada - 1) throw std::bad_alloc();
+                x = {h, cuantos_};
+                claves_.append(clave, largo_);
+                nueva = true;
+                return cuantos_++;
+            }
+            if (x.hash == h && std::memcmp(claves_.data() + std::size_t(x.numero) * largo_, clave, largo_) == 0) {
+                nueva = false;
+                return x.numero;
+            }
+        }
+    }
+
+private:
+    struct Hueco {
+        std::uint64_t hash = 0;
+        std::uint32_t numero = kNada;
+    };
+    std::uint64_t Hash(const char* p) const {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ largo_;
+        std::size_t i = 0;
+        const auto mezclar = [&](std::uint64_t w) {
+            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        };
+        for (; i + 8 <= largo_; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            mezclar(w);
+        }
+        if (i < largo_) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p + i, largo_ - i);
+            mezclar(w);
+        }
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h;
+    }
+    void Crecer() {
+        std::vector<Hueco> viejos(std::max<std::size_t>(64, huecos_.size() * 2));
+        viejos.swap(huecos_);
+        const std::size_t mascara = huecos_.size() - 1;
+        for (const Hueco& x : viejos) {
+            if (x.numero == kNada) continue;
+            std::size_t i = x.hash & mascara;
+            while (huecos_[i].numero != kNada) i = (i + 1) & mascara;
+            huecos_[i] = x;
+        }
+    }
+
+    std::size_t largo_;
+    std::uint32_t cuantos_ = 0;
+    std::vector<Hueco> huecos_;   // a power of two long, at most half full
+    std::string claves_;          // key n at n * largo_
+};
+
 // A lesson as kept from the reading of SOLUC to the writing: its row and the
 // numbers of its parts (below). A lesson not placed (DIA 0) has no slot
 // (tramo kNada) and only its subject and group.
@@ -371,18 +448,7 @@ public:
     // The lesson of the current SOLUC row, its parts numbered.
     FilaLeccion Leer(const Tabla& soluc, const CamposSoluc& c) {
         const auto fila = static_cast<std::uint32_t>(soluc.NumeroFila());
-        if (c.directo) {
-            const std::string_view r = soluc.Registro();
-            const auto bytes = [&](int campo) {
-                return r.substr(c.desde[static_cast<std::size_t>(campo)], c.ancho[static_cast<std::size_t>(campo)]);
-            };
-            return Leer(
-                fila, c, [&](int campo, std::string&) { return SinBlancosDer(bytes(campo)); },
-                [&](int campo) {
-                    int v = 0;
-                    return EnteroCorto(bytes(campo), v) ? v : soluc.LeerEntero(campo);
-                });
-        }
+        if (c.directo) return LeerCrudo(soluc, fila, c);
         return Leer(
             fila, c, [&](int campo, std::string& copia) { return Texto(soluc, campo, copia); },
             [&](int campo) { return soluc.LeerEntero(campo); });
@@ -483,6 +549,65 @@ private:
             return p;
         });
     }
+    // The lesson of a row read from its bytes: each distinct key of raw
+    // bytes (slot: DIA, HORA, MARCO; assignment: ASIG, CODGRUPO; room: AULA;
+    // task: TAREA, ASIG) is read as text once, when it first appears.
+    FilaLeccion LeerCrudo(const Tabla& soluc, std::uint32_t fila, const CamposSoluc& c) {
+        if (!crudos_) crudos_ = std::make_unique<Crudos>(c);
+        Crudos& k = *crudos_;
+        const std::string_view r = soluc.Registro();
+        const auto bytes = [&](int campo) {
+            return r.substr(c.desde[static_cast<std::size_t>(campo)], c.ancho[static_cast<std::size_t>(campo)]);
+        };
+        const auto texto = [&](int campo, std::string&) { return SinBlancosDer(bytes(campo)); };
+        const auto entero = [&](int campo) {
+            int v = 0;
+            return EnteroCorto(bytes(campo), v) ? v : soluc.LeerEntero(campo);
+        };
+        // The key of several fields, side by side.
+        const auto juntos = [&](std::initializer_list<int> campos) {
+            char* p = k.llave.data();
+            for (int campo : campos) {
+                const std::string_view b = bytes(campo);
+                std::memcpy(p, b.data(), b.size());
+                p += b.size();
+            }
+            return k.llave.data();
+        };
+        bool nueva = false;
+        FilaLeccion l{fila, kNada, 0, 0, 0};
+        std::uint32_t n = k.tramos.Numero(juntos({c.dia, c.hora, c.marco}), nueva);
+        if (nueva) {
+            // As the row's text reads: DIA first, HORA only when placed.
+            std::uint32_t tramo = kNada;
+            if (const int dia = entero(c.dia); dia != 0) {
+                const int hora = entero(c.hora);
+                const std::string_view marco = texto(c.marco, copias_[2]).substr(0, 1);
+                if (c.diaNumerico) {
+                    tramo = Tramo(dia, hora, marco);
+                } else {
+                    char cifras[16];
+                    diho_.assign(texto(c.dia, copias_[3]));
+                    diho_.append(cifras, std::to_chars(cifras, cifras + sizeof cifras, hora).ptr);
+                    tramo = Tramo(diho_, marco);
+                }
+            }
+            k.tramo.push_back(tramo);
+        }
+        l.tramo = k.tramo[n];
+        n = k.asignaciones.Numero(juntos({c.asig, c.grupo}), nueva);
+        if (nueva) k.asignacion.push_back(Asignacion(texto(c.asig, copias_[0]), texto(c.grupo, copias_[1])));
+        l.asignacion = k.asignacion[n];
+        if (l.tramo == kNada) return l;
+        n = k.aulas.Numero(bytes(c.aula).data(), nueva);
+        if (nueva) k.aula.push_back(Aula(texto(c.aula, copias_[3])));
+        l.aula = k.aula[n];
+        n = k.tareas.Numero(juntos({c.tarea, c.asig}), nueva);
+        if (nueva) k.tarea.push_back(Tarea(texto(c.tarea, copias_[4]), texto(c.asig, copias_[0])));
+        l.tarea = k.tarea[n];
+        return l;
+    }
+
     // The lesson of a row, its fields read through `texto` and `entero`.
     template <class LeerTexto, class LeerEntero>
     FilaLeccion Leer(std::uint32_t fila, const CamposSoluc& c, LeerTexto&& texto, LeerEntero&& entero) {
@@ -624,6 +749,27 @@ private:
     std::size_t nivel_ = 0;     // of the activity records
     bool preparadas_ = false;
     std::string clave_, diho_, copias_[5];   // scratch
+
+    // The raw keys of LeerCrudo and the parts their numbers stand for.
+    struct Crudos {
+        explicit Crudos(const CamposSoluc& c)
+            : tramos(Ancho(c, {c.dia, c.hora, c.marco})),
+              asignaciones(Ancho(c, {c.asig, c.grupo})),
+              aulas(Ancho(c, {c.aula})),
+              tareas(Ancho(c, {c.tarea, c.asig})),
+              llave(std::max({Ancho(c, {c.dia, c.hora, c.marco}), Ancho(c, {c.asig, c.grupo}),
+                              Ancho(c, {c.tarea, c.asig})}),
+                    '\0') {}
+        static std::size_t Ancho(const CamposSoluc& c, std::initializer_list<int> campos) {
+            std::size_t n = 0;
+            for (int campo : campos) n += c.ancho[static_cast<std::size_t>(campo)];
+            return n;
+        }
+        NumerosCrudos tramos, asignaciones, aulas, tareas;
+        std::vector<std::uint32_t> tramo, asignacion, aula, tarea;   // a raw key's part (tramo kNada: DIA 0)
+        std::string llave;   // a key being put together
+    };
+    std::unique_ptr<Crudos> crudos_;
 };
 
 // Every teacher's lessons, in SOLUC's order. SOLUC is read in one sequential
@@ -643,11 +789,21 @@ public:
         std::vector<FilaLeccion> leidas;
         std::vector<std::uint32_t> deProfesor;
         std::vector<std::uint32_t> cuantas(profesores_.Tamano() + 1, 0);
+        // PROF by its raw bytes: each distinct one looked up once.
+        const std::size_t desdeProf = c.desde[static_cast<std::size_t>(prof)];
+        NumerosCrudos crudos(c.ancho[static_cast<std::size_t>(prof)]);
+        std::vector<std::uint32_t> profesorDe;
         for (soluc.Primero(); !soluc.FinDeTabla(); soluc.Siguiente()) {
-            const std::size_t p = profesores_.Buscar(soluc.VerTexto(prof));
-            if (p == exchange::TablaTextos::kNinguno) continue;
+            bool nuevo = false;
+            const std::uint32_t n = crudos.Numero(soluc.Registro().data() + desdeProf, nuevo);
+            if (nuevo) {
+                const std::size_t p = profesores_.Buscar(soluc.VerTexto(prof));
+                profesorDe.push_back(p == exchange::TablaTextos::kNinguno ? kNada : static_cast<std::uint32_t>(p));
+            }
+            const std::uint32_t p = profesorDe[n];
+            if (p == kNada) continue;
             leidas.push_back(actividades.Leer(soluc, c));
-            deProfesor.push_back(static_cast<std::uint32_t>(p));
+            deProfesor.push_back(p);
             ++cuantas[p + 1];
         }
         // Grouped by teacher, each teacher's in SOLUC's order.
