@@ -112,8 +112,14 @@ std::size_t TablaTextos::Posicion(std::string_view texto, std::uint32_t hash) co
     }
 }
 
-void TablaTextos::Crecer() {
-    std::vector<Ranura> viejas(std::max<std::size_t>(16, ranuras_.size() * 2));
+void TablaTextos::Reservar(std::size_t n) {
+    std::size_t tam = std::max<std::size_t>(16, ranuras_.size());
+    while ((n + 1) * 2 > tam) tam *= 2;
+    if (tam > ranuras_.size()) Crecer(tam);
+}
+
+void TablaTextos::Crecer(std::size_t tam) {
+    std::vector<Ranura> viejas(tam);
     viejas.swap(ranuras_);
     const std::size_t mascara = ranuras_.size() - 1;
     for (const Ranura& r : viejas) {
@@ -131,7 +137,7 @@ std::size_t TablaTextos::Buscar(std::string_view texto) const {
 }
 
 std::size_t TablaTextos::Insertar(std::string_view texto, bool* nuevo) {
-    if ((cuantos_ + 1) * 2 > ranuras_.size()) Crecer();
+    if ((cuantos_ + 1) * 2 > ranuras_.size()) Crecer(std::max<std::size_t>(16, ranuras_.size() * 2));
     const std::uint32_t hash = HashTexto(texto);
     Ranura& r = ranuras_[Posicion(texto, hash)];
     if (nuevo) *nuevo = r.largo == kVacia;

@@ -47,6 +47,8 @@ public:
     std::size_t Insertar(std::string_view texto, bool* nuevo = nullptr);
     std::size_t Tamano() const { return cuantos_; }
     void Vaciar();
+    // Room for `n` texts without growing again.
+    void Reservar(std::size_t n);
 
 private:
     struct Ranura {
@@ -58,7 +60,7 @@ private:
     static constexpr std::uint32_t kVacia = 0xFFFFFFFFu;
     // Its slot, or the free one where it would go.
     std::size_t Posicion(std::string_view texto, std::uint32_t hash) const;
-    void Crecer();
+    void Crecer(std::size_t tam);  // to `tam` slots, a power of two
 
     std::string textos_;
     std::vector<Ranura> ranuras_;   // a power of two long, at most half full
@@ -81,6 +83,10 @@ public:
         return valores_[i];
     }
     std::size_t Tamano() const { return valores_.size(); }
+    void Reservar(std::size_t n) {
+        claves_.Reservar(n);
+        valores_.reserve(n);
+    }
 
 private:
     TablaTextos claves_;
@@ -99,6 +105,7 @@ public:
         largoMaximo_ = 0;
     }
     std::size_t Tamano() const { return claves_.Tamano(); }
+    void Reservar(std::size_t n) { claves_.Reservar(n); }
     // The length of the longest code added (0 when empty): a longer code is
     // never contained.
     std::size_t LargoMaximo() const { return largoMaximo_; }

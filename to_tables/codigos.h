@@ -25,8 +25,10 @@ public:
     // The base when the set lacks it, else the first of base+"1", base+"2", ...
     // that the set lacks. Neither shortens nor adds.
     std::string Unico(std::string_view base) {
-        if (!conjunto_.Contiene(base)) return std::string(base);
-        int& k = siguiente_.Emplazar(base, 1);
+        // A base met before was taken then, so it still is.
+        int* visto = siguiente_.Buscar(base);
+        if (!visto && !conjunto_.Contiene(base)) return std::string(base);
+        int& k = visto ? *visto : siguiente_.Emplazar(base, 1);
         while (conjunto_.Contiene(Candidato(base, k))) ++k;
         return candidato_;
     }
@@ -36,12 +38,14 @@ public:
     // given. Equals AcortarCodigo(Unico(base)) whenever that is still free.
     // Neither adds.
     std::string UnicoAcortado(std::string_view base) {
-        if (!conjunto_.Contiene(base)) {
+        // A base met before was taken then (or its shortened form was), so it still is.
+        int* visto = siguienteAcortado_.Buscar(base);
+        if (!visto && !conjunto_.Contiene(base)) {
             if (base.size() <= 10) return std::string(base);
             std::string corto = exchange::AcortarCodigo(base);
             if (!conjunto_.Contiene(corto)) return corto;
         }
-        int& k = siguienteAcortado_.Emplazar(base, 1);
+        int& k = visto ? *visto : siguienteAcortado_.Emplazar(base, 1);
         // From k = 10 on, with a base of eight characters or more, a candidate
         // longer than ten characters is cut to the base's first eight and the
         // last two digits of k, and none of those candidates is given when it

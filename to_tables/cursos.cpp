@@ -82,7 +82,9 @@ void TransformarCursosUnidades(Contexto& ctx) {
               anchoDescrip = Ancho(esqGrupos, "DESCRIP");
     std::int64_t registro = 0;
     std::string codigo, descripcion;  // scratch
-    for (const auto& r : LeerBloque(ctx.documento, "UNIDADES")) {
+    const auto& unidades = LeerBloque(ctx.documento, "UNIDADES");
+    codigos.Reservar(unidades.size());  // one code per record
+    for (const auto& r : unidades) {
         ++registro;
         if (detalle::Omitido(ctx, r, "UNIDADES", registro)) continue;
         const std::string_view clave = DatoRecortado(r, 0);

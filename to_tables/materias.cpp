@@ -100,6 +100,7 @@ void TransformarMaterias(Contexto& ctx) {
                               static_cast<std::uint32_t>(materiasHasta));
     };
     auto ponerOfertas = [&] {
+        if (!ofertasListas) ofertas.Reservar(registros.size());  // at most one per record
         ofertasListas = true;
         for (; ofertasHasta < conOferta.size(); ++ofertasHasta) {
             const Registro& r = registros[conOferta[ofertasHasta]];

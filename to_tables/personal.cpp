@@ -23,7 +23,9 @@ void TransformarEmpleados(Contexto& ctx) {
     const int anchoNombre = detalle::Ancho(esq, "NOMBRE"), anchoEmpleado = detalle::Ancho(esq, "X_EMPLEADO"),
               anchoTomaPos = detalle::Ancho(esq, "F_TOMAPOS");
     std::int64_t numero = 0;
-    for (const auto& r : LeerBloque(ctx.documento, "EMPLEADOS")) {
+    const auto& registros = LeerBloque(ctx.documento, "EMPLEADOS");
+    codigos.Reservar(registros.size());  // one code per record
+    for (const auto& r : registros) {
         ++numero;
         if (detalle::Omitido(ctx, r, "EMPLEADOS", numero)) continue;
         const std::string_view empleado = DatoRecortado(r, 0);
@@ -66,7 +68,9 @@ void TransformarDependencias(Contexto& ctx) {
     const auto& esq = tablas::esquemas::AULAT();
     const int anchoNombre = detalle::Ancho(esq, "NOMBRE"), anchoDep = detalle::Ancho(esq, "DEPCENTRO");
     std::int64_t numero = 0;
-    for (const auto& r : LeerBloque(ctx.documento, "DEPENDENCIAS")) {
+    const auto& registros = LeerBloque(ctx.documento, "DEPENDENCIAS");
+    codigos.Reservar(registros.size());  // one code per record
+    for (const auto& r : registros) {
         ++numero;
         if (detalle::Omitido(ctx, r, "DEPENDENCIAS", numero)) continue;
         const std::string_view clave = DatoRecortado(r, 0);
