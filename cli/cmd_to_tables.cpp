@@ -206,7 +206,7 @@ int ComandoToTables(const Argumentos& args) {
     exchange::Documento cargado;
     bool hayCargado = false;
     if (!marcos.empty()) {
-        hayCargado = static_cast<bool>(cargado.Cargar(rutaDocumento));
+        hayCargado = static_cast<bool>(cargado.CargarBloques(rutaDocumento, to_tables::BloquesLeidos()));
         const auto entradas = hayCargado ? to_tables::CodigosParaLista(to_tables::MarcosDe(cargado))
                                          : std::vector<std::string>{};
         if (!entradas.empty()) {

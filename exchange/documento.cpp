@@ -245,7 +245,7 @@ const char* Motivo(XML_Error e) {
 
 class Documento::Lector {
 public:
-    Lector(Documento& doc, const std::vector<std::string>* bloques) : doc_(doc), bloques_(bloques) {}
+    Lector(Documento& doc, bool todos) : doc_(doc), todos_(todos) {}
     ~Lector() {
         if (parser_) XML_ParserFree(parser_);
     }
@@ -282,14 +282,14 @@ private:
     void AgregarTexto(std::string_view texto);
     void TerminarValor();
     void TerminarRegistro();
-    std::vector<Registro>* BloquePara(const char* seq);
+    BloqueGuardado* BloquePara(const char* seq);
     ResultadoCarga Fallo(const std::string& nombre, std::string motivo, bool conPosicion);
     ResultadoCarga FalloEn(const std::string& nombre, const std::string& motivo, std::size_t linea,
                            std::size_t columna);
     std::string MotivoDelAnalizador(XML_Error e);
 
     Documento& doc_;
-    const std::vector<std::string>* bloques_;  // null: every block
+    bool todos_;                               // every block is kept, not only those listed
     XML_Parser parser_ = nullptr;
     Sondeo sondeo_;
     std::string motivoPropio_;                 // a stop of ours, with the parser's position
@@ -305,6 +305,7 @@ private:
     bool enCdata_ = false;
     bool ultimoFueApertura_ = false;           // the last event was a start tag
     std::vector<Registro>* bloque_ = nullptr;  // the block being read, when kept
+    std::uint64_t posiciones_ = 0;             // ...and the positions of its values kept
     bool enRegistro_ = false;
     bool enValor_ = false;
 
@@ -371,12 +372,12 @@ void Documento::Lector::AgregarTexto(std::string_view texto) {
     }
 }
 
-std::vector<Registro>* Documento::Lector::BloquePara(const char* seq) {
-    for (auto& [nombre, registros] : doc_.bloques_)
-        if (nombre == seq) return &registros;
-    if (bloques_) return nullptr;  // only the blocks asked for are listed
-    doc_.bloques_.emplace_back(seq, std::vector<Registro>{});
-    return &doc_.bloques_.back().second;
+Documento::BloqueGuardado* Documento::Lector::BloquePara(const char* seq) {
+    for (auto& b : doc_.bloques_)
+        if (b.nombre == seq) return &b;
+    if (!todos_) return nullptr;  // only the blocks asked for are listed
+    doc_.bloques_.push_back(BloqueGuardado{seq, {}, ~std::uint64_t(0)});
+    return &doc_.bloques_.back();
 }
 
 void Documento::Lector::TerminarValor() {
@@ -417,7 +418,10 @@ void XMLCALL Documento::Lector::Inicio(void* u, const XML_Char* nombre, const XM
         if (std::strcmp(nombre, "grupo_datos") == 0) {
             for (const XML_Char** a = atributos; *a; a += 2) {
                 if (std::strcmp(a[0], "seq") == 0) {
-                    l.bloque_ = l.BloquePara(a[1]);
+                    if (BloqueGuardado* b = l.BloquePara(a[1])) {
+                        l.bloque_ = &b->registros;
+                        l.posiciones_ = b->posiciones;
+                    }
                     break;
                 }
             }
@@ -430,7 +434,11 @@ void XMLCALL Documento::Lector::Inicio(void* u, const XML_Char* nombre, const XM
             l.lineaRegistro_ = static_cast<std::uint64_t>(XML_GetCurrentLineNumber(l.parser_));
         }
     } else if (nivel == 5 && l.enRegistro_) {
-        if (EsNombre(nombre, "dato")) l.recogerValor_ = true;
+        if (EsNombre(nombre, "dato")) {
+            l.enValor_ = true;
+            const std::size_t i = l.fines_.size();
+            l.recogerValor_ = i < 64 ? (l.posiciones_ >> i) & 1 : l.posiciones_ == ~std::uint64_t(0);
+        }
     }
     l.ultimoFueApertura_ = true;
 }
@@ -439,7 +447,8 @@ void XMLCALL Documento::Lector::Fin(void* u, const XML_Char*) {
     auto& l = *static_cast<Lector*>(u);
     l.CerrarCorrida(true);
     const int nivel = l.nivel_--;
-    if (nivel == 5 && l.recogerValor_) {
+    if (nivel == 5 && l.enValor_) {
+        l.enValor_ = false;
         l.recogerValor_ = false;
         l.TerminarValor();
     } else if (nivel == 4 && l.enRegistro_) {
@@ -823,15 +832,15 @@ const unsigned char* Documento::Guardar(const std::vector<std::uint32_t>& fines,
     return p;
 }
 
-ResultadoCarga Documento::Leer(const std::filesystem::path& archivo, const std::vector<std::string>* bloques) {
+ResultadoCarga Documento::Leer(const std::filesystem::path& archivo, const std::vector<BloqueLeido>* bloques) {
     Vaciar();
     if (bloques)
         for (const auto& b : *bloques)
-            if (std::none_of(bloques_.begin(), bloques_.end(), [&](const auto& x) { return x.first == b; }))
-                bloques_.emplace_back(b, std::vector<Registro>{});
+            if (std::none_of(bloques_.begin(), bloques_.end(), [&](const auto& x) { return x.nombre == b.nombre; }))
+                bloques_.push_back(BloqueGuardado{b.nombre, {}, b.posiciones});
     ResultadoCarga r;
     try {
-        Lector lector(*this, bloques);
+        Lector lector(*this, bloques == nullptr);
         r = lector.Leer(archivo);
     } catch (const std::bad_alloc&) {
         r = ResultadoCarga{};
@@ -844,13 +853,19 @@ ResultadoCarga Documento::Leer(const std::filesystem::path& archivo, const std::
 ResultadoCarga Documento::Cargar(const std::filesystem::path& archivo) { return Leer(archivo, nullptr); }
 
 ResultadoCarga Documento::Cargar(const std::filesystem::path& archivo, const std::vector<std::string>& bloques) {
+    std::vector<BloqueLeido> leidos;
+    for (const auto& b : bloques) leidos.push_back(BloqueLeido{b});
+    return Leer(archivo, &leidos);
+}
+
+ResultadoCarga Documento::CargarBloques(const std::filesystem::path& archivo, const std::vector<BloqueLeido>& bloques) {
     return Leer(archivo, &bloques);
 }
 
 const std::vector<Registro>& Documento::Bloque(std::string_view bloque) const {
     static const std::vector<Registro> kNinguno;
-    for (const auto& [nombre, registros] : bloques_)
-        if (nombre == bloque) return registros;
+    for (const auto& b : bloques_)
+        if (b.nombre == bloque) return b.registros;
     return kNinguno;
 }
 

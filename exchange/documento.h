@@ -85,6 +85,14 @@ private:
     const unsigned char* datos_ = nullptr;
 };
 
+// A block a load keeps, and the positions of its records' values it keeps
+// (bit i for position i; positions from 64 on only when every bit is set).
+// A value not kept reads as empty; the record's count of values stays whole.
+struct BloqueLeido {
+    std::string nombre;
+    std::uint64_t posiciones = ~std::uint64_t(0);
+};
+
 class Documento {
 public:
     Documento();
@@ -97,6 +105,8 @@ public:
     // Reads the file once and keeps the records of the named blocks only
     // (none when the list is empty).
     ResultadoCarga Cargar(const std::filesystem::path& archivo, const std::vector<std::string>& bloques);
+    // Reads the file once and keeps the named blocks, with the positions each lists.
+    ResultadoCarga CargarBloques(const std::filesystem::path& archivo, const std::vector<BloqueLeido>& bloques);
 
     // The records of every block named `bloque` under /SERVICIO/BLOQUE_DATOS,
     // in document order (several such blocks read as one).
@@ -121,11 +131,16 @@ private:
     friend class Lector;
 
     void Vaciar();
-    ResultadoCarga Leer(const std::filesystem::path& archivo, const std::vector<std::string>* bloques);
+    ResultadoCarga Leer(const std::filesystem::path& archivo, const std::vector<BloqueLeido>* bloques);
     const unsigned char* Guardar(const std::vector<std::uint32_t>& fines, std::string_view bytes,
                                  std::uint64_t linea);
 
-    std::vector<std::pair<std::string, std::vector<Registro>>> bloques_;
+    struct BloqueGuardado {
+        std::string nombre;
+        std::vector<Registro> registros;
+        std::uint64_t posiciones = ~std::uint64_t(0);
+    };
+    std::vector<BloqueGuardado> bloques_;
     std::vector<std::unique_ptr<unsigned char[]>> trozos_;  // the arena
     unsigned char* libre_ = nullptr;
     std::size_t quedan_ = 0;

@@ -40,7 +40,8 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
 
         exchange::Documento cargado;
         if (!opciones.documentoCargado)
-            if (auto carga = cargado.Cargar(documento); !carga) return {FinEjecucion::Error, carga.mensaje};
+            if (auto carga = cargado.CargarBloques(documento, BloquesLeidos()); !carga)
+                return {FinEjecucion::Error, carga.mensaje};
         const exchange::Documento& doc = opciones.documentoCargado ? *opciones.documentoCargado : cargado;
         // The frame choice reads the frames from this copy.
         const MarcosDeEjecucion marcos(documento, doc);

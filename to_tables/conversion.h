@@ -3,6 +3,7 @@
 // tables out.
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "core/interaccion.h"
 #include "core/reloj.h"
@@ -11,6 +12,7 @@
 
 namespace exchange {
 class Documento;
+struct BloqueLeido;
 }
 
 namespace to_tables {
@@ -22,11 +24,15 @@ struct OpcionesConversion {
     // How long to wait for another conversion that is using the working folder.
     std::chrono::milliseconds esperaCerrojo = tablas::CerrojoCarpeta::kEspera;
     tablas::OperacionesArchivo* operaciones = nullptr;  // the system's when null (tests replace them)
-    // The document as the caller already loaded it (Documento::Cargar with
-    // every block the run reads), so that the run does not read it again;
-    // the run loads it itself when null.
+    // The document as the caller already loaded it (Documento::CargarBloques
+    // with BloquesLeidos(), or with every block), so that the run does not read it
+    // again; the run loads it itself when null.
     const exchange::Documento* documentoCargado = nullptr;
 };
+
+// The blocks the steps (and the frame choice) read, each with the positions
+// of the values they read: what a run keeps of its document.
+const std::vector<exchange::BloqueLeido>& BloquesLeidos();
 
 // Checks the document and the reference table, loads the document, runs the
 // seven steps and replaces the working tables with theirs. `ui` is asked only

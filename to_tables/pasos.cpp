@@ -1,6 +1,7 @@
 #include "to_tables/pasos.h"
 
 #include "exchange/texto.h"
+#include "to_tables/conversion.h"
 
 namespace to_tables {
 
@@ -15,6 +16,26 @@ const std::vector<Paso>& PasosConversion() {
         {"TransformarTramos", "los tramos horarios y los marcos", &TransformarTramos},
     };
     return pasos;
+}
+
+const std::vector<exchange::BloqueLeido>& BloquesLeidos() {
+    // Position 0 of every block also names a skipped record in the report.
+    auto pos = [](std::initializer_list<int> ps) {
+        std::uint64_t m = 1;
+        for (int p : ps) m |= std::uint64_t(1) << p;
+        return m;
+    };
+    static const std::vector<exchange::BloqueLeido> bloques = {
+        {"MATERIAS", pos({0, 1, 2})},
+        {"ACTIVIDADES", pos({1, 2})},
+        {"EMPLEADOS", pos({0, 1, 3, 4, 5})},
+        {"DEPENDENCIAS", pos({0, 1})},
+        {"CURSOS_DEL_CENTRO", pos({0, 1})},
+        {"UNIDADES", pos({0, 1, 2})},
+        {"JORNADAS_ESCOLARES", pos({0, 1, 2, 3})},
+        {"TRAMOS_HORARIOS", pos({0, 1, 2, 3, 4})},
+    };
+    return bloques;
 }
 
 namespace detalle {

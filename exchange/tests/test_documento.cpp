@@ -165,6 +165,28 @@ TEST_F(LecturaDocumento, SoloLosBloquesPedidos) {
     EXPECT_TRUE(LeerBloque(doc, "EMPLEADOS").empty());
 }
 
+// Only the positions asked for keep their text; the others read as empty and
+// every value still counts. Positions from 64 on are kept only with every bit.
+TEST_F(LecturaDocumento, SoloLasPosicionesPedidas) {
+    std::string muchos;
+    for (int i = 0; i < 70; ++i) muchos += "<dato>v" + std::to_string(i) + "</dato>";
+    const fs::path archivo = Escribir("p.xml", "<SERVICIO><BLOQUE_DATOS><grupo_datos seq=\"A\"><grupo_datos>" + muchos +
+                                                   "</grupo_datos></grupo_datos><grupo_datos seq=\"B\"><grupo_datos>" +
+                                                   muchos + "</grupo_datos></grupo_datos></BLOQUE_DATOS></SERVICIO>");
+    Documento doc;
+    ASSERT_TRUE(doc.CargarBloques(archivo, {{"A", (1u << 0) | (1u << 2)}, {"B"}}));
+    const Registro& a = LeerBloque(doc, "A").at(0);
+    EXPECT_EQ(ContarDatos(a), 70);
+    EXPECT_EQ(LeerDato(a, 0), "v0");
+    EXPECT_EQ(LeerDato(a, 1), "");
+    EXPECT_EQ(LeerDato(a, 2), "v2");
+    EXPECT_EQ(LeerDato(a, 65), "");
+    const Registro& b = LeerBloque(doc, "B").at(0);
+    EXPECT_EQ(LeerDato(b, 1), "v1");
+    EXPECT_EQ(LeerDato(b, 69), "v69");
+    EXPECT_EQ(LeerDato(b, 70), "");
+}
+
 // The same document in every accepted encoding reads the same values.
 TEST_F(LecturaDocumento, CadaCodificacionDaLosMismosValores) {
     const std::string valor = "A\xC3\xB1o \xE2\x82\xAC \xC3\x91 \xC5\x82 &#241;";  // Año € Ñ ł &#241;
