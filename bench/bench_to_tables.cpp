@@ -16,15 +16,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <new>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base_expat.h"
@@ -113,7 +116,19 @@ struct Tamano {
     fs::path documento, referencia, trabajo, base;
 };
 
-void Dato(std::string& s, const std::string& v) { s += "<dato>" + v + "</dato>"; }
+void Dato(std::string& s, const std::string& v) {
+    s += "<dato>";
+    s += v;
+    s += "</dato>";
+}
+
+// The parts joined (appended one by one: GCC 12 warns falsely on a literal +
+// std::string in optimized builds).
+std::string Unir(std::initializer_list<std::string_view> partes) {
+    std::string r;
+    for (std::string_view p : partes) r += p;
+    return r;
+}
 
 std::size_t EscribirDocumento(const fs::path& archivo, int escuelas) {
     std::ofstream out(archivo, std::ios::binary);
@@ -123,7 +138,7 @@ std::size_t EscribirDocumento(const fs::path& archivo, int escuelas) {
     unsigned azar = 12345;
     auto siguiente = [&] { return azar = azar * 1103515245u + 12345u, (azar >> 8); };
     auto bloque = [&](const char* seq, auto&& cuerpo) {
-        std::string s = std::string("<grupo_datos seq=\"") + seq + "\">\n";
+        std::string s = Unir({"<grupo_datos seq=\"", seq, "\">\n"});
         for (int e = 0; e < escuelas; ++e) cuerpo(s, e);
         s += "</grupo_datos>\n";
         out << s;
@@ -141,7 +156,7 @@ std::size_t EscribirDocumento(const fs::path& archivo, int escuelas) {
     bloque("UNIDADES", [&](std::string& s, int e) {
         for (int c = 0; c < 20; ++c)
             for (int g = 0; g < 3; ++g)
-                registro(s, {std::to_string(e * 60 + c * 3 + g), std::string(kCursos[c % 10]) + " " + char('A' + g),
+                registro(s, {std::to_string(e * 60 + c * 3 + g), Unir({kCursos[c % 10], " ", std::string(1, char('A' + g))}),
                              curso(e, c), "25"});
     });
     bloque("MATERIAS", [&](std::string& s, int e) {
@@ -151,7 +166,7 @@ std::size_t EscribirDocumento(const fs::path& archivo, int escuelas) {
     });
     bloque("ACTIVIDADES", [&](std::string& s, int e) {
         for (int a = 0; a < 30; ++a)
-            registro(s, {std::to_string(e * 30 + a), "ACT" + std::to_string(a), "Actividad " + std::to_string(a), "N"});
+            registro(s, {std::to_string(e * 30 + a), Unir({"ACT", std::to_string(a)}), Unir({"Actividad ", std::to_string(a)}), "N"});
     });
     bloque("EMPLEADOS", [&](std::string& s, int e) {
         for (int p = 0; p < 150; ++p)
@@ -160,19 +175,19 @@ std::size_t EscribirDocumento(const fs::path& archivo, int escuelas) {
     });
     bloque("DEPENDENCIAS", [&](std::string& s, int e) {
         for (int d = 0; d < 40; ++d)
-            registro(s, {d == 39 ? std::string() : "E" + std::to_string(e) + "A" + std::to_string(d),
-                         d == 39 ? "Gimnasio" : "Aula " + std::to_string(d), "30"});
+            registro(s, {d == 39 ? std::string() : Unir({"E", std::to_string(e), "A", std::to_string(d)}),
+                         d == 39 ? "Gimnasio" : Unir({"Aula ", std::to_string(d)}), "30"});
     });
     bloque("JORNADAS_ESCOLARES", [&](std::string& s, int e) {
-        registro(s, {"M" + std::to_string(e) + "A", "Jornada ordinaria", "15/09/2025", "31/05/2026"});
-        registro(s, {"M" + std::to_string(e) + "B", "Jornada reducida", "01/06/2026", "19/06/2026"});
+        registro(s, {Unir({"M", std::to_string(e), "A"}), "Jornada ordinaria", "15/09/2025", "31/05/2026"});
+        registro(s, {Unir({"M", std::to_string(e), "B"}), "Jornada reducida", "01/06/2026", "19/06/2026"});
     });
     bloque("TRAMOS_HORARIOS", [&](std::string& s, int e) {
         for (char m : {'A', 'B'})
             for (int t = 0; t < 8; ++t) {
                 const int ini = (m == 'A' ? 495 : 540) + t * 55;
-                registro(s, {std::to_string(e * 16 + t), std::to_string(t + 1) + "ª hora", std::to_string(ini),
-                             std::to_string(ini + 55), "M" + std::to_string(e) + m, "S"});
+                registro(s, {std::to_string(e * 16 + t), Unir({std::to_string(t + 1), "ª hora"}), std::to_string(ini),
+                             std::to_string(ini + 55), Unir({"M", std::to_string(e), std::string(1, m)}), "S"});
             }
     });
     out << "</BLOQUE_DATOS></SERVICIO>\n";
@@ -282,18 +297,57 @@ std::vector<TablaEscrita> TablasEscritas(const fs::path& carpeta) {
 std::map<int, std::vector<TablaEscrita>> gEscritas;
 std::map<std::string, double> gPicos;  // benchmark name -> peak heap MB
 
+// The bare baseline: a streaming walk over the document's values with the
+// parser alone, then the same rows written by a plain formatter.
+bool Base(const Tamano& t, const std::vector<TablaEscrita>& escritas) {
+    bench::PasoExpat paso;
+    if (!bench::RecorrerExpat(t.documento, paso)) return false;
+    benchmark::DoNotOptimize(paso.bytes);
+    std::vector<std::string_view> muestra = {"Lengua Castellana y Literatura", "100012", "LCL", "1\xBA" " ESO A",
+                                             "Garc\xED" "a", "01/09/2015", "08:15", "55", "M0A", "Aula 12"};
+    std::vector<char> buffer(1 << 20);
+    std::size_t k = 0;
+    for (const auto& e : escritas) {
+        std::FILE* f = std::fopen((t.base / (e.nombre + ".DBF")).string().c_str(), "wb");
+        if (!f) return false;
+        std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+        std::size_t largo = 1;
+        for (int a : e.anchos) largo += static_cast<std::size_t>(a);
+        std::vector<char> cabecera(32 + 32 * e.anchos.size() + 1, 0), fila(largo);
+        std::fwrite(cabecera.data(), 1, cabecera.size(), f);
+        for (std::size_t r = 0; r < e.filas; ++r) {
+            char* p = fila.data();
+            *p++ = ' ';
+            for (int a : e.anchos) {
+                const std::string_view v = muestra[k++ % muestra.size()];
+                const std::size_t n = std::min<std::size_t>(v.size(), static_cast<std::size_t>(a));
+                std::memcpy(p, v.data(), n);
+                std::memset(p + n, ' ', static_cast<std::size_t>(a) - n);
+                p += a;
+            }
+            std::fwrite(fila.data(), 1, fila.size(), f);
+        }
+        std::fputc(0x1A, f);
+        std::fclose(f);
+    }
+    return true;
+}
+
+// A run of the conversion; false (with the error set on `st`) when it does not finish.
+bool Convertir(const Tamano& t, benchmark::State& st) {
+    to_tables::OpcionesConversion op{t.trabajo, t.referencia, nullptr};
+    UsuarioBench ui;
+    const core::Resultado r = to_tables::ConvertirDocumentoATablas(t.documento, ui, op);
+    if (r.Finalizado()) return true;
+    st.SkipWithError(exchange::AnsiAUtf8(r.mensaje).c_str());
+    return false;
+}
+
 void BM_Conversion(benchmark::State& st) {
     const Tamano& t = Preparar(static_cast<int>(st.range(0)));
-    to_tables::OpcionesConversion op{t.trabajo, t.referencia, nullptr};
     double pico = 0;
     std::size_t filas = 0;
-    auto convertir = [&] {
-        UsuarioBench ui;
-        const core::Resultado r = to_tables::ConvertirDocumentoATablas(t.documento, ui, op);
-        if (r.Finalizado()) return true;
-        st.SkipWithError(exchange::AnsiAUtf8(r.mensaje).c_str());
-        return false;
-    };
+    auto convertir = [&] { return Convertir(t, st); };
     // One untimed run first, as for the baseline: the process's first touch
     // of fresh memory is not part of either.
     if (!convertir()) return;
@@ -311,8 +365,6 @@ void BM_Conversion(benchmark::State& st) {
     gPicos["conversion/" + std::to_string(t.escuelas)] = pico;
 }
 
-// The bare baseline: a streaming walk over the document's values with the
-// parser alone, then the same rows written by a plain formatter.
 void BM_Base(benchmark::State& st) {
     const Tamano& t = Preparar(static_cast<int>(st.range(0)));
     auto it = gEscritas.find(t.escuelas);
@@ -331,38 +383,7 @@ void BM_Base(benchmark::State& st) {
             st.ResumeTiming();
         }
         MedidaMemoria m;
-        {
-            bench::PasoExpat paso;
-            if (!bench::RecorrerExpat(t.documento, paso)) st.SkipWithError("expat");
-            benchmark::DoNotOptimize(paso.bytes);
-            std::vector<std::string_view> muestra = {"Lengua Castellana y Literatura", "100012", "LCL", "1\xBA" " ESO A",
-                                                     "Garc\xED" "a", "01/09/2015", "08:15", "55", "M0A", "Aula 12"};
-            if (muestra.empty()) muestra.push_back("x");
-            std::vector<char> buffer(1 << 20);
-            std::size_t k = 0;
-            for (const auto& e : it->second) {
-                std::FILE* f = std::fopen((t.base / (e.nombre + ".DBF")).string().c_str(), "wb");
-                std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-                std::size_t largo = 1;
-                for (int a : e.anchos) largo += static_cast<std::size_t>(a);
-                std::vector<char> cabecera(32 + 32 * e.anchos.size() + 1, 0), fila(largo);
-                std::fwrite(cabecera.data(), 1, cabecera.size(), f);
-                for (std::size_t r = 0; r < e.filas; ++r) {
-                    char* p = fila.data();
-                    *p++ = ' ';
-                    for (int a : e.anchos) {
-                        const std::string_view v = muestra[k++ % muestra.size()];
-                        const std::size_t n = std::min<std::size_t>(v.size(), static_cast<std::size_t>(a));
-                        std::memcpy(p, v.data(), n);
-                        std::memset(p + n, ' ', static_cast<std::size_t>(a) - n);
-                        p += a;
-                    }
-                    std::fwrite(fila.data(), 1, fila.size(), f);
-                }
-                std::fputc(0x1A, f);
-                std::fclose(f);
-            }
-        }
+        if (!Base(t, it->second)) st.SkipWithError("expat");
         pico = std::max(pico, m.PicoMB());
     }
     st.counters["pico_MB"] = pico;
@@ -379,6 +400,42 @@ void BM_Recorrido(benchmark::State& st) {
         if (!bench::RecorrerExpat(t.documento, paso)) st.SkipWithError("expat");
         benchmark::DoNotOptimize(paso.bytes);
     }
+}
+
+// The conversion and its baseline (for the document of many subjects, the
+// bare walk) alternately, pair after pair: on a shared machine both halves of
+// a pair meet about the same load, so the median of the pairs' ratios is
+// steadier than the ratio of two separate averages.
+std::map<int, double> gMedianaPares;
+
+void BM_Pares(benchmark::State& st) {
+    const Tamano& t = Preparar(static_cast<int>(st.range(0)));
+    auto it = gEscritas.find(t.escuelas);
+    if (t.escuelas > 0 && it == gEscritas.end()) {
+        st.SkipWithError("la conversion debe medirse antes");
+        return;
+    }
+    using Reloj = std::chrono::steady_clock;
+    std::vector<double> razones;
+    for (auto _ : st) {
+        const auto t0 = Reloj::now();
+        if (!Convertir(t, st)) return;
+        const auto t1 = Reloj::now();
+        if (t.escuelas > 0) {
+            if (!Base(t, it->second)) st.SkipWithError("expat");
+        } else {
+            bench::PasoExpat paso;
+            if (!bench::RecorrerExpat(t.documento, paso)) st.SkipWithError("expat");
+        }
+        const auto t2 = Reloj::now();
+        razones.push_back(std::chrono::duration<double>(t1 - t0).count() /
+                          std::max(1e-9, std::chrono::duration<double>(t2 - t1).count()));
+    }
+    std::sort(razones.begin(), razones.end());
+    const std::size_t n = razones.size();
+    const double mediana = n == 0 ? 0 : n % 2 ? razones[n / 2] : (razones[n / 2 - 1] + razones[n / 2]) / 2;
+    gMedianaPares[t.escuelas] = mediana;
+    st.counters["razon_mediana"] = mediana;
 }
 
 class Recolector : public benchmark::ConsoleReporter {
@@ -416,10 +473,12 @@ int main(int argc, char** argv) {
         const int iter = e >= 1000 ? 2 : e >= 100 ? 5 : e >= 10 ? 20 : 100;
         benchmark::RegisterBenchmark("conversion", BM_Conversion)->Arg(e)->Iterations(iter)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("base", BM_Base)->Arg(e)->Iterations(iter)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("pares", BM_Pares)->Arg(e)->Iterations(std::max(iter, 5))->Unit(benchmark::kMillisecond);
     }
     if (materias > 0) {
         benchmark::RegisterBenchmark("conversion", BM_Conversion)->Arg(-materias)->Iterations(2)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("recorrido", BM_Recorrido)->Arg(-materias)->Iterations(2)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("pares", BM_Pares)->Arg(-materias)->Iterations(3)->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&n, args.data());
     Recolector rec;
@@ -455,6 +514,8 @@ int main(int argc, char** argv) {
     if (!escuelas.empty()) {
         std::printf("\nobjetivos (la fila de mas escuelas; 1000 escuelas es la medida de referencia):\n");
         std::printf("  tiempo: %.2f x la base (objetivo <= 1.2)\n", ultimoTiempo);
+        std::printf("  tiempo en pares alternados (mediana): %.2f x la base (objetivo <= 1.2)\n",
+                    gMedianaPares[escuelas.back()]);
         // A DOM load and walk of these documents peaks at about 6.6 times the
         // document's size (462 MB for the 70 MB document of 1000 schools).
         std::printf("  memoria: %.2f x el documento, %.2f x la carga DOM de referencia (objetivo <= 0.5)\n",
@@ -474,6 +535,8 @@ int main(int argc, char** argv) {
         const double tc = tiempo("conversion", -materias), tr = tiempo("recorrido", -materias);
         std::printf("  %d materias distintas: %.1f ms, %.2f x el recorrido del documento (%.1f ms; objetivo <= 5), %.1f MB\n",
                     materias, tc, tr > 0 ? tc / tr : 0, tr, gPicos["conversion/" + std::to_string(-materias)]);
+        std::printf("  %d materias distintas en pares alternados (mediana): %.2f x el recorrido (objetivo <= 5)\n",
+                    materias, gMedianaPares[-materias]);
     }
     for (const auto& [e, t] : Tamanos()) {
         std::error_code ec;
