@@ -358,8 +358,41 @@ public:
     // The number of the key at `clave` (largo bytes); `nueva` tells whether
     // it was given now.
     std::uint32_t Numero(const char* clave, bool& nueva) {
-        if ((std::size_t(cuantos_) + 1) * 2 > huecos_.size()) Crecer();
         const std::uint64_t h = Hash(clave);
+        // Rows near each other share keys: the last keys seen, by hash, in a
+        // small table that stays in the processor's cache.
+        Reciente* r = nullptr;
+        if (largo_ <= sizeof r->clave) {
+            if (recientes_.empty()) recientes_.resize(kRecientes);
+            r = &recientes_[h & (kRecientes - 1)];
+            if (r->numero != kNada && r->hash == h && std::memcmp(r->clave, clave, largo_) == 0) {
+                nueva = false;
+                return r->numero;
+            }
+        }
+        const std::uint32_t n = Buscar(clave, h, nueva);
+        if (r) {
+            r->hash = h;
+            r->numero = n;
+            std::memcpy(r->clave, clave, largo_);
+        }
+        return n;
+    }
+
+private:
+    struct Hueco {
+        std::uint64_t hash = 0;
+        std::uint32_t numero = kNada;
+    };
+    struct Reciente {
+        std::uint64_t hash = 0;
+        std::uint32_t numero = kNada;
+        char clave[20];
+    };
+    static constexpr std::size_t kRecientes = 4096;
+
+    std::uint32_t Buscar(const char* clave, std::uint64_t h, bool& nueva) {
+        if ((std::size_t(cuantos_) + 1) * 2 > huecos_.size()) Crecer();
         const std::size_t mascara = huecos_.size() - 1;
         for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
             Hueco& x = huecos_[i];
@@ -377,11 +410,6 @@ public:
         }
     }
 
-private:
-    struct Hueco {
-        std::uint64_t hash = 0;
-        std::uint32_t numero = kNada;
-    };
     std::uint64_t Hash(const char* p) const {
         std::uint64_t h = 0x9E3779B97F4A7C15ull ^ largo_;
         std::size_t i = 0;
@@ -420,6 +448,7 @@ private:
     std::uint32_t cuantos_ = 0;
     std::vector<Hueco> huecos_;   // a power of two long, at most half full
     std::string claves_;          // key n at n * largo_
+    std::vector<Reciente> recientes_;
 };
 
 // A lesson as kept from the reading of SOLUC to the writing: its row and the
