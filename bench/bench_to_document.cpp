@@ -540,6 +540,7 @@ Llamadas LeerLlamadas() {
 
 struct MedidaEscuelas {
     double run = 0;
+    double mediana = 0;   // of the ratios of each run to the baseline timed beside it
     PartesBase base;
     double picoMb = 0, salidaMb = 0, documentoMb = 0;
     std::int64_t filas = 0;
@@ -556,6 +557,7 @@ void BM_Escuelas(benchmark::State& state) {
     EjecutarEscuelas(e);   // once untimed: the output's size, and warm files
     const std::uint64_t bytes = fs::file_size(e.salida);
     int n = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         // Alternating, so both see the same machine load.
         const Llamadas l0 = LeerLlamadas();
@@ -571,6 +573,7 @@ void BM_Escuelas(benchmark::State& state) {
         m.llamadasBase = {l1.lecturas - l0.lecturas, l1.escrituras - l0.escrituras};
         m.llamadasRun = {l2.lecturas - l1.lecturas, l2.escrituras - l1.escrituras};
         m.run += t;
+        ratios.push_back(t / (b.documento + b.tablas + b.escritura));
         m.base.documento += b.documento;
         m.base.tablas += b.tablas;
         m.base.escritura += b.escritura;
@@ -579,12 +582,14 @@ void BM_Escuelas(benchmark::State& state) {
         m.picoMb = std::max(m.picoMb, (pico - antes) / 1024.0);
     }
     m.run /= n;
+    std::sort(ratios.begin(), ratios.end());
+    m.mediana = ratios.size() % 2 ? ratios[ratios.size() / 2]
+                                  : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
     m.base.documento /= n;
     m.base.tablas /= n;
     m.base.escritura /= n;
     m.salidaMb = static_cast<double>(bytes) / (1024.0 * 1024.0);
-    const double base = m.base.documento + m.base.tablas + m.base.escritura;
-    state.counters["x_base"] = m.run / base;
+    state.counters["x_base"] = m.mediana;
     state.counters["ns_fila"] = m.run * 1e9 / static_cast<double>(m.filas);
     if (!conservar) fs::remove_all(e.raiz);
 }
@@ -659,7 +664,7 @@ int main(int argc, char** argv) {
     for (int e : escuelas)
         benchmark::RegisterBenchmark("BM_Escuelas", BM_Escuelas)
             ->Arg(e)
-            ->Iterations(e >= 1000 ? 2 : 3)
+            ->Iterations(e >= 1000 ? 3 : 5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
@@ -689,12 +694,13 @@ int main(int argc, char** argv) {
             std::snprintf(llamadas, sizeof llamadas, "%lld/%lld", m.llamadasRun.lecturas, m.llamadasRun.escrituras);
             std::printf("%8d %9lld %8.1f %9.1f %8.0f %8.0f %8.0f %8.0f %8.0f %5.2f (1.3) %12s %9.1f\n", es,
                         static_cast<long long>(m.filas), m.documentoMb, m.salidaMb, m.run * 1e3, base * 1e3,
-                        m.base.documento * 1e3, m.base.tablas * 1e3, m.base.escritura * 1e3, m.run / base, llamadas,
+                        m.base.documento * 1e3, m.base.tablas * 1e3, m.base.escritura * 1e3, m.mediana, llamadas,
                         m.picoMb);
             std::printf("%8s llamadas de la base (read/write): %lld/%lld\n", "", m.llamadasBase.lecturas,
                         m.llamadasBase.escrituras);
         }
-        std::printf("Objetivo: x base <= 1.3.\n");
+        std::printf("x base: la mediana de las razones de cada ejecuci\xC3\xB3n a la base medida a su lado. "
+                    "Objetivo: x base <= 1.3.\n");
     }
     std::printf("Carpeta temporal: %s\n", fs::temp_directory_path().string().c_str());
     return 0;
