@@ -112,6 +112,10 @@ std::size_t TablaTextos::Posicion(std::string_view texto, std::uint32_t hash) co
     }
 }
 
+void TablaTextos::Anticipar(std::string_view texto) const {
+    if (!ranuras_.empty()) __builtin_prefetch(&ranuras_[HashTexto(texto) & (ranuras_.size() - 1)]);
+}
+
 void TablaTextos::Reservar(std::size_t n) {
     std::size_t tam = std::max<std::size_t>(16, ranuras_.size());
     while ((n + 1) * 2 > tam) tam *= 2;

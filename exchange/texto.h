@@ -49,6 +49,9 @@ public:
     void Vaciar();
     // Room for `n` texts without growing again.
     void Reservar(std::size_t n);
+    // Starts fetching the slot where `texto` is looked for, for a lookup
+    // soon after (a large table is slow to reach at random).
+    void Anticipar(std::string_view texto) const;
 
 private:
     struct Ranura {
@@ -71,6 +74,7 @@ private:
 template <class T>
 class MapaTextos {
 public:
+    void Anticipar(std::string_view clave) const { claves_.Anticipar(clave); }
     T* Buscar(std::string_view clave) {
         const std::size_t i = claves_.Buscar(clave);
         return i == TablaTextos::kNinguno ? nullptr : &valores_[i];
@@ -106,6 +110,7 @@ public:
     }
     std::size_t Tamano() const { return claves_.Tamano(); }
     void Reservar(std::size_t n) { claves_.Reservar(n); }
+    void Anticipar(std::string_view codigo) const { claves_.Anticipar(Clave(codigo)); }
     // The length of the longest code added (0 when empty): a longer code is
     // never contained.
     std::size_t LargoMaximo() const { return largoMaximo_; }

@@ -82,6 +82,19 @@ public:
         return exchange::AcortarCodigo(Unico(base));
     }
 
+    // Starts fetching what UnicoAcortado(base) will look at first.
+    void AnticiparAcortado(std::string_view base) {
+        if (const int* visto = siguienteAcortado_.Buscar(base)) {
+            char digitos[16];
+            const auto fin = std::to_chars(digitos, digitos + sizeof digitos, *visto).ptr;
+            anticipado_.assign(base);
+            anticipado_.append(digitos, fin);
+            conjunto_.Anticipar(anticipado_);
+        } else {
+            conjunto_.Anticipar(base);
+        }
+    }
+
     // The last suffix UnicoAcortado tries before it gives up.
     static constexpr int kUltimoSufijo = 10000;
 
@@ -98,7 +111,7 @@ private:
     exchange::ConjuntoCodigos& conjunto_;
     exchange::MapaTextos<int> siguiente_;          // base -> first suffix not yet tried
     exchange::MapaTextos<int> siguienteAcortado_;
-    std::string candidato_;
+    std::string candidato_, anticipado_;
 };
 
 }  // namespace to_tables

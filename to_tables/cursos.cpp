@@ -84,8 +84,24 @@ void TransformarCursosUnidades(Contexto& ctx) {
     std::string codigo, descripcion;  // scratch
     const auto& unidades = LeerBloque(ctx.documento, "UNIDADES");
     codigos.Reservar(unidades.size());  // one code per record
-    for (const auto& r : unidades) {
+    // Up to ten characters of the name other than spaces; ten of them end
+    // with the name's last character.
+    auto codigoDeNombre = [](std::string_view nombre, std::string& codigo) {
+        codigo.clear();
+        for (char ch : nombre) {
+            if (codigo.size() == 10) break;
+            if (ch != ' ') codigo.push_back(ch);
+        }
+        if (codigo.size() == 10) codigo[9] = nombre.back();
+    };
+    std::string adelanto;
+    for (std::size_t i = 0; i < unidades.size(); ++i) {
+        const Registro& r = unidades[i];
         ++registro;
+        if (i + kAdelanto < unidades.size()) {
+            codigoDeNombre(DatoRecortado(unidades[i + kAdelanto], 1), adelanto);
+            unicos.AnticiparAcortado(adelanto);
+        }
         if (detalle::Omitido(ctx, r, "UNIDADES", registro)) continue;
         const std::string_view clave = DatoRecortado(r, 0);
         const std::string_view nombre = DatoRecortado(r, 1);
@@ -95,14 +111,7 @@ void TransformarCursosUnidades(Contexto& ctx) {
         const Curso& curso = hallado ? *hallado : kSinCurso;
         const std::string_view letra = nombre.substr(nombre.empty() ? 0 : nombre.size() - 1);  // Derecha(nombre, 1)
 
-        // Up to ten characters of the name other than spaces; ten of them
-        // end with the name's last character.
-        codigo.clear();
-        for (char ch : nombre) {
-            if (codigo.size() == 10) break;
-            if (ch != ' ') codigo.push_back(ch);
-        }
-        if (codigo.size() == 10) codigo[9] = nombre.back();
+        codigoDeNombre(nombre, codigo);
         const std::string unico = unicos.UnicoAcortado(codigo);
         codigos.Agregar(unico);
         detalle::AvisarCodigo(ctx, "UNIDADES", registro, "GRUPOST.ABREV", codigo, unico);

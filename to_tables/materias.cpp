@@ -143,9 +143,15 @@ void TransformarMaterias(Contexto& ctx) {
         escribirOferta(fila, nombre, clave, curso);
     };
 
-    std::string nombreMay, largoNombre;  // scratch
-    for (const auto& r : registros) {
+    std::string nombreMay, largoNombre, adelanto;  // scratch
+    for (std::size_t i = 0; i < registros.size(); ++i) {
+        const Registro& r = registros[i];
         ++numero;
+        // Most offers are new: the record a few places ahead has its slot fetched meanwhile.
+        if (ofertasListas && i + kAdelanto < registros.size()) {
+            const Registro& s = registros[i + kAdelanto];
+            ofertas.Anticipar(ClaveDoble(adelanto, DatoRecortado(s, 1), DatoRecortado(s, 0)));
+        }
         if (detalle::Omitido(ctx, r, "MATERIAS", numero)) continue;
         const std::string_view nombre = DatoRecortado(r, 2);
         const std::string_view clave = DatoRecortado(r, 1);

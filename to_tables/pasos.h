@@ -53,6 +53,10 @@ struct Paso {
 // The steps in their fixed order: later steps read the tables of earlier ones.
 const std::vector<Paso>& PasosConversion();
 
+// How many records ahead a step starts fetching what a lookup of a large
+// table will need.
+inline constexpr std::size_t kAdelanto = 8;
+
 // Helpers shared by the steps.
 namespace detalle {
 

@@ -18,15 +18,27 @@ void TransformarEmpleados(Contexto& ctx) {
     // Teacher codes given in this step; 'abg' is taken when 'ABG' is.
     ConjuntoCodigos codigos(Comparacion::IgnorarCase);
     CodigosUnicos unicos(codigos);
-    std::string nombre, iniciales, codigo;
+    std::string nombre, base, codigo;
     const auto& esq = tablas::esquemas::PROFT();
     const int anchoNombre = detalle::Ancho(esq, "NOMBRE"), anchoEmpleado = detalle::Ancho(esq, "X_EMPLEADO"),
               anchoTomaPos = detalle::Ancho(esq, "F_TOMAPOS");
     std::int64_t numero = 0;
     const auto& registros = LeerBloque(ctx.documento, "EMPLEADOS");
     codigos.Reservar(registros.size());  // one code per record
-    for (const auto& r : registros) {
+    // The initials of a record as the document gives them.
+    auto iniciales = [](const Registro& r, std::string& codigo) {
+        codigo.clear();
+        for (int pos = 3; pos <= 5; ++pos)
+            if (const std::string_view parte = r.Valor(pos); !parte.empty()) codigo.push_back(parte[0]);
+    };
+    std::string adelanto;
+    for (std::size_t i = 0; i < registros.size(); ++i) {
+        const Registro& r = registros[i];
         ++numero;
+        if (i + kAdelanto < registros.size()) {
+            iniciales(registros[i + kAdelanto], adelanto);
+            unicos.AnticiparAcortado(adelanto);
+        }
         if (detalle::Omitido(ctx, r, "EMPLEADOS", numero)) continue;
         const std::string_view empleado = DatoRecortado(r, 0);
         const std::string_view tomaPos = DatoRecortado(r, 1);
@@ -34,17 +46,15 @@ void TransformarEmpleados(Contexto& ctx) {
         // part that begins with a space contributes that space); the name
         // uses the parts trimmed.
         nombre.clear();
-        iniciales.clear();
         for (int pos = 3; pos <= 5; ++pos) {
-            const std::string_view parte = r.Valor(pos);
-            if (!parte.empty()) iniciales.push_back(parte[0]);
             nombre += DatoRecortado(r, pos);
             if (pos == 3) nombre += " ";
             if (pos == 4) nombre += ", ";
         }
-        codigo = unicos.UnicoAcortado(iniciales);
+        iniciales(r, base);
+        codigo = unicos.UnicoAcortado(base);
         codigos.Agregar(codigo);
-        detalle::AvisarCodigo(ctx, "EMPLEADOS", numero, "PROFT.ABREV", iniciales, codigo);
+        detalle::AvisarCodigo(ctx, "EMPLEADOS", numero, "PROFT.ABREV", base, codigo);
         detalle::AvisarCorte(ctx, "EMPLEADOS", numero, "PROFT.NOMBRE", nombre, anchoNombre);
         detalle::AvisarCorte(ctx, "EMPLEADOS", numero, "PROFT.X_EMPLEADO", empleado, anchoEmpleado);
         detalle::AvisarCorte(ctx, "EMPLEADOS", numero, "PROFT.F_TOMAPOS", tomaPos, anchoTomaPos);
