@@ -350,31 +350,35 @@ constexpr std::uint32_t kNada = 0xFFFFFFFFu;
 // Numbers for keys of one fixed length, given in order of arrival: the raw
 // bytes of fixed-width fields of a row, read straight from the row. Keys
 // that differ only in their padding get two numbers; the caller maps each
-// number to what its key's text means.
+// number to what its key's text means. A key is put together in Llave() and
+// handled as whole 64-bit words (zero past its length).
 class NumerosCrudos {
 public:
-    explicit NumerosCrudos(std::size_t largo) : largo_(largo) {}
+    explicit NumerosCrudos(std::size_t largo) : largo_(largo), palabras_((largo + 7) / 8), llave_(palabras_, 0) {}
 
-    // The number of the key at `clave` (largo bytes); `nueva` tells whether
-    // it was given now.
-    std::uint32_t Numero(const char* clave, bool& nueva) {
-        const std::uint64_t h = Hash(clave);
+    // Where the next key's `largo` bytes go.
+    char* Llave() { return reinterpret_cast<char*>(llave_.data()); }
+
+    // The number of the key in Llave(); `nueva` tells whether it was given now.
+    std::uint32_t Numero(bool& nueva) {
+        const std::uint64_t* k = llave_.data();
+        const std::uint64_t h = Hash(k);
         // Rows near each other share keys: the last keys seen, by hash, in a
         // small table that stays in the processor's cache.
         Reciente* r = nullptr;
-        if (largo_ <= sizeof r->clave) {
+        if (palabras_ <= kPalabrasRecientes) {
             if (recientes_.empty()) recientes_.resize(kRecientes);
             r = &recientes_[h & (kRecientes - 1)];
-            if (r->numero != kNada && r->hash == h && std::memcmp(r->clave, clave, largo_) == 0) {
+            if (r->numero != kNada && r->hash == h && Iguales(r->clave, k)) {
                 nueva = false;
                 return r->numero;
             }
         }
-        const std::uint32_t n = Buscar(clave, h, nueva);
+        const std::uint32_t n = Buscar(k, h, nueva);
         if (r) {
             r->hash = h;
             r->numero = n;
-            std::memcpy(r->clave, clave, largo_);
+            std::copy(k, k + palabras_, r->clave);
         }
         return n;
     }
@@ -384,14 +388,20 @@ private:
         std::uint64_t hash = 0;
         std::uint32_t numero = kNada;
     };
+    static constexpr std::size_t kPalabrasRecientes = 3;
+    static constexpr std::size_t kRecientes = 4096;
     struct Reciente {
         std::uint64_t hash = 0;
         std::uint32_t numero = kNada;
-        char clave[20];
+        std::uint64_t clave[kPalabrasRecientes] = {};
     };
-    static constexpr std::size_t kRecientes = 4096;
 
-    std::uint32_t Buscar(const char* clave, std::uint64_t h, bool& nueva) {
+    bool Iguales(const std::uint64_t* a, const std::uint64_t* b) const {
+        for (std::size_t i = 0; i < palabras_; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    std::uint32_t Buscar(const std::uint64_t* k, std::uint64_t h, bool& nueva) {
         if ((std::size_t(cuantos_) + 1) * 2 > huecos_.size()) Crecer();
         const std::size_t mascara = huecos_.size() - 1;
         for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
@@ -399,33 +409,21 @@ private:
             if (x.numero == kNada) {
                 if (cuantos_ == kNada - 1) throw std::bad_alloc();
                 x = {h, cuantos_};
-                claves_.append(clave, largo_);
+                claves_.insert(claves_.end(), k, k + palabras_);
                 nueva = true;
                 return cuantos_++;
             }
-            if (x.hash == h && std::memcmp(claves_.data() + std::size_t(x.numero) * largo_, clave, largo_) == 0) {
+            if (x.hash == h && Iguales(claves_.data() + std::size_t(x.numero) * palabras_, k)) {
                 nueva = false;
                 return x.numero;
             }
         }
     }
-
-    std::uint64_t Hash(const char* p) const {
+    std::uint64_t Hash(const std::uint64_t* k) const {
         std::uint64_t h = 0x9E3779B97F4A7C15ull ^ largo_;
-        std::size_t i = 0;
-        const auto mezclar = [&](std::uint64_t w) {
-            h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        for (std::size_t i = 0; i < palabras_; ++i) {
+            h = (h ^ k[i]) * 0xBF58476D1CE4E5B9ull;
             h ^= h >> 31;
-        };
-        for (; i + 8 <= largo_; i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            mezclar(w);
-        }
-        if (i < largo_) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, p + i, largo_ - i);
-            mezclar(w);
         }
         h ^= h >> 33;
         h *= 0xFF51AFD7ED558CCDull;
@@ -444,10 +442,11 @@ private:
         }
     }
 
-    std::size_t largo_;
+    std::size_t largo_, palabras_;
+    std::vector<std::uint64_t> llave_;    // the key being put together
     std::uint32_t cuantos_ = 0;
-    std::vector<Hueco> huecos_;   // a power of two long, at most half full
-    std::string claves_;          // key n at n * largo_
+    std::vector<Hueco> huecos_;           // a power of two long, at most half full
+    std::vector<std::uint64_t> claves_;   // key n at n * palabras_
     std::vector<Reciente> recientes_;
 };
 
@@ -593,19 +592,19 @@ private:
             int v = 0;
             return EnteroCorto(bytes(campo), v) ? v : soluc.LeerEntero(campo);
         };
-        // The key of several fields, side by side.
-        const auto juntos = [&](std::initializer_list<int> campos) {
-            char* p = k.llave.data();
+        // The key of fields side by side.
+        const auto numero = [&](NumerosCrudos& numeros, std::initializer_list<int> campos, bool& nueva) {
+            char* p = numeros.Llave();
             for (int campo : campos) {
                 const std::string_view b = bytes(campo);
                 std::memcpy(p, b.data(), b.size());
                 p += b.size();
             }
-            return k.llave.data();
+            return numeros.Numero(nueva);
         };
         bool nueva = false;
         FilaLeccion l{fila, kNada, 0, 0, 0};
-        std::uint32_t n = k.tramos.Numero(juntos({c.dia, c.hora, c.marco}), nueva);
+        std::uint32_t n = numero(k.tramos, {c.dia, c.hora, c.marco}, nueva);
         if (nueva) {
             // As the row's text reads: DIA first, HORA only when placed.
             std::uint32_t tramo = kNada;
@@ -624,14 +623,14 @@ private:
             k.tramo.push_back(tramo);
         }
         l.tramo = k.tramo[n];
-        n = k.asignaciones.Numero(juntos({c.asig, c.grupo}), nueva);
+        n = numero(k.asignaciones, {c.asig, c.grupo}, nueva);
         if (nueva) k.asignacion.push_back(Asignacion(texto(c.asig, copias_[0]), texto(c.grupo, copias_[1])));
         l.asignacion = k.asignacion[n];
         if (l.tramo == kNada) return l;
-        n = k.aulas.Numero(bytes(c.aula).data(), nueva);
+        n = numero(k.aulas, {c.aula}, nueva);
         if (nueva) k.aula.push_back(Aula(texto(c.aula, copias_[3])));
         l.aula = k.aula[n];
-        n = k.tareas.Numero(juntos({c.tarea, c.asig}), nueva);
+        n = numero(k.tareas, {c.tarea, c.asig}, nueva);
         if (nueva) k.tarea.push_back(Tarea(texto(c.tarea, copias_[4]), texto(c.asig, copias_[0])));
         l.tarea = k.tarea[n];
         return l;
@@ -785,10 +784,7 @@ private:
             : tramos(Ancho(c, {c.dia, c.hora, c.marco})),
               asignaciones(Ancho(c, {c.asig, c.grupo})),
               aulas(Ancho(c, {c.aula})),
-              tareas(Ancho(c, {c.tarea, c.asig})),
-              llave(std::max({Ancho(c, {c.dia, c.hora, c.marco}), Ancho(c, {c.asig, c.grupo}),
-                              Ancho(c, {c.tarea, c.asig})}),
-                    '\0') {}
+              tareas(Ancho(c, {c.tarea, c.asig})) {}
         static std::size_t Ancho(const CamposSoluc& c, std::initializer_list<int> campos) {
             std::size_t n = 0;
             for (int campo : campos) n += c.ancho[static_cast<std::size_t>(campo)];
@@ -796,7 +792,6 @@ private:
         }
         NumerosCrudos tramos, asignaciones, aulas, tareas;
         std::vector<std::uint32_t> tramo, asignacion, aula, tarea;   // a raw key's part (tramo kNada: DIA 0)
-        std::string llave;   // a key being put together
     };
     std::unique_ptr<Crudos> crudos_;
 };
@@ -820,11 +815,13 @@ public:
         std::vector<std::uint32_t> cuantas(profesores_.Tamano() + 1, 0);
         // PROF by its raw bytes: each distinct one looked up once.
         const std::size_t desdeProf = c.desde[static_cast<std::size_t>(prof)];
-        NumerosCrudos crudos(c.ancho[static_cast<std::size_t>(prof)]);
+        const std::size_t anchoProf = c.ancho[static_cast<std::size_t>(prof)];
+        NumerosCrudos crudos(anchoProf);
         std::vector<std::uint32_t> profesorDe;
         for (soluc.Primero(); !soluc.FinDeTabla(); soluc.Siguiente()) {
             bool nuevo = false;
-            const std::uint32_t n = crudos.Numero(soluc.Registro().data() + desdeProf, nuevo);
+            std::memcpy(crudos.Llave(), soluc.Registro().data() + desdeProf, anchoProf);
+            const std::uint32_t n = crudos.Numero(nuevo);
             if (nuevo) {
                 const std::size_t p = profesores_.Buscar(soluc.VerTexto(prof));
                 profesorDe.push_back(p == exchange::TablaTextos::kNinguno ? kNada : static_cast<std::uint32_t>(p));
