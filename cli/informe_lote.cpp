@@ -35,9 +35,12 @@ const char* const kAyudaInforme =
 
 namespace {
 
+// The report is written beside its place under this name, then renamed.
+constexpr const char* kSufijoTemporal = ".tmp-mirveldra";
+
 fs::path Temporal(const fs::path& archivo) {
     fs::path t = archivo;
-    t += ".tmp-mirveldra";
+    t += kSufijoTemporal;
     return t;
 }
 
@@ -70,23 +73,9 @@ std::optional<std::string> SalidaInforme::Preparar(const fs::path& archivo, cons
 std::optional<std::string> SalidaInforme::Escribir(const core::Resultado& resultado) const {
     if (archivo_.empty()) return std::nullopt;
     const std::string json = exchange::AnsiAUtf8(core::JsonResultado(resultado));
-    const fs::path temporal = Temporal(archivo_);
-    std::error_code ec;
-    {
-        std::ofstream out(temporal, std::ios::binary | std::ios::trunc);
-        out.write(json.data(), static_cast<std::streamsize>(json.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporal, ec);
-            return "no se pudo escribir el informe '" + core::TextoRuta(archivo_) + "' (\xBF" "disco lleno?)";
-        }
-    }
-    fs::rename(temporal, archivo_, ec);
-    if (ec) {
-        fs::remove(temporal, ec);
-        return "no se pudo escribir el informe '" + core::TextoRuta(archivo_) + "'";
-    }
+    if (const std::error_code e = core::ReemplazarArchivo(archivo_, json, kSufijoTemporal))
+        return "no se pudo escribir el informe '" + core::TextoRuta(archivo_) + "': " +
+               core::RazonSistema(e, archivo_.parent_path());
     return std::nullopt;
 }
 

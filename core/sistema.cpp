@@ -175,6 +175,34 @@ std::size_t EscribirBytes(std::FILE* f, const void* datos, std::size_t n) {
     return hechos;
 }
 
+std::error_code ReemplazarArchivo(const std::filesystem::path& archivo, std::string_view bytes,
+                                  std::string_view sufijo) {
+    std::filesystem::path temporal = archivo;
+    temporal += std::string(sufijo);
+    const auto fallo = [&](std::error_code e) {
+        std::error_code ignorado;
+        std::filesystem::remove(temporal, ignorado);
+        return e;
+    };
+    // A failure that left no number still fails.
+    const auto deErrno = [](int e) { return std::error_code(e ? e : EIO, std::generic_category()); };
+#if defined(_WIN32)
+    std::FILE* f = _wfopen(temporal.c_str(), L"wb");
+#else
+    std::FILE* f = std::fopen(temporal.c_str(), "wb");
+#endif
+    if (!f) return fallo(deErrno(errno));
+    errno = 0;
+    const bool escrito = EscribirBytes(f, bytes.data(), bytes.size()) == bytes.size();
+    const int error = errno;
+    errno = 0;
+    if (std::fclose(f) != 0 || !escrito) return fallo(deErrno(escrito ? errno : error));
+    std::error_code ec;
+    std::filesystem::rename(temporal, archivo, ec);
+    if (ec) return fallo(ec);
+    return {};
+}
+
 FalloEscritura::FalloEscritura(std::uint64_t bytes) : anterior_(gFallo), limite_(bytes) { gFallo = this; }
 FalloEscritura::~FalloEscritura() { gFallo = anterior_; }
 std::uint64_t FalloEscritura::Escritos() const { return escritos_; }

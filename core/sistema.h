@@ -45,6 +45,13 @@ bool ProcesoVivo(long pid);
 // Writes `n` bytes to `f` and returns how many were written, as fwrite does.
 std::size_t EscribirBytes(std::FILE* f, const void* datos, std::size_t n);
 
+// Writes `bytes` as the whole content of `archivo`: into a temporary file
+// beside it (its name followed by `sufijo`) through EscribirBytes, then
+// renamed over it, so that the file is either whole or as it was. The error,
+// or none; the temporary file never stays.
+std::error_code ReemplazarArchivo(const std::filesystem::path& archivo, std::string_view bytes,
+                                  std::string_view sufijo);
+
 // For tests: while it lives, writes through EscribirBytes on this thread fail
 // (short count, errno ENOSPC, as on a full disk) once `bytes` more bytes have
 // been written. Without a limit it only counts.

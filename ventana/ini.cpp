@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/mayusculas.h"
+#include "core/sistema.h"
 
 namespace ventana {
 namespace {
@@ -179,27 +180,7 @@ bool EscribirValorIniArchivo(const std::filesystem::path& archivo, std::string_v
         if (entrada.bad()) return false;
         contenido = bufer.str();
     }
-    const std::string nuevo = EscribirValorIni(contenido, seccion, clave, valor);
-
-    fs::path temporal = archivo;
-    temporal += ".tmp";
-    {
-        std::ofstream salida(temporal, std::ios::binary | std::ios::trunc);
-        if (!salida) return false;
-        salida.write(nuevo.data(), static_cast<std::streamsize>(nuevo.size()));
-        salida.flush();
-        if (!salida) {
-            salida.close();
-            fs::remove(temporal, ec);
-            return false;
-        }
-    }
-    fs::rename(temporal, archivo, ec);
-    if (ec) {
-        fs::remove(temporal, ec);
-        return false;
-    }
-    return true;
+    return !core::ReemplazarArchivo(archivo, EscribirValorIni(contenido, seccion, clave, valor), ".tmp");
 }
 
 }  // namespace ventana

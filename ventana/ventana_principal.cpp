@@ -1,7 +1,5 @@
 #include "ventana/ventana_principal.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -49,26 +47,9 @@ std::optional<std::string> GuardarTextoInforme(const fs::path& archivo, const st
 #endif
         texto += c;
     }
-    fs::path temporal = absoluto;
-    temporal += ".tmp-informe";
-    const auto fallo = [&](const std::error_code& e) {
-        fs::remove(temporal, ec);
+    if (const std::error_code e = core::ReemplazarArchivo(absoluto, texto, ".tmp-informe"))
         return "No se pudo guardar el informe en " + core::TextoRuta(absoluto) + ": " +
                core::RazonSistema(e, absoluto.parent_path()) + ".";
-    };
-#if defined(_WIN32)
-    std::FILE* f = _wfopen(temporal.c_str(), L"wb");
-#else
-    std::FILE* f = std::fopen(temporal.c_str(), "wb");
-#endif
-    if (!f) return fallo(std::error_code(errno, std::generic_category()));
-    const bool escrito = core::EscribirBytes(f, texto.data(), texto.size()) == texto.size();
-    const int error = errno;
-    if (std::fclose(f) != 0 || !escrito)
-        return fallo(std::error_code(escrito ? errno : error, std::generic_category()));
-    std::error_code er;
-    fs::rename(temporal, absoluto, er);
-    if (er) return fallo(er);
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/sistema.h"
+#include "pruebas/apoyo.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -61,6 +62,22 @@ TEST(FalloEscritura, FallaTrasLosBytesDadosComoUnDiscoLleno) {
     }
     EXPECT_EQ(EscribirBytes(f, "abc", 3), 3u);
     std::fclose(f);
+}
+
+TEST(ReemplazarArchivo, EnteroOComoEstaba) {
+    prueba::CarpetaTemporal dir("tmv-reemplazar");
+    const std::filesystem::path archivo = dir / "informe.txt";
+    EXPECT_FALSE(ReemplazarArchivo(archivo, "uno", ".tmp"));
+    EXPECT_FALSE(ReemplazarArchivo(archivo, "dos", ".tmp"));
+    EXPECT_EQ(prueba::LeerArchivo(archivo), "dos");
+    {
+        FalloEscritura falla(2);  // the disk fills after two bytes
+        EXPECT_EQ(ReemplazarArchivo(archivo, "nuevo", ".tmp"), std::errc::no_space_on_device);
+    }
+    EXPECT_EQ(prueba::LeerArchivo(archivo), "dos");
+    // A folder that is not there: an error, and nothing is made.
+    EXPECT_TRUE(ReemplazarArchivo(dir / "no" / "x.txt", "x", ".tmp"));
+    EXPECT_EQ(prueba::Contenido(dir.Ruta()), (std::map<std::string, std::string>{{"informe.txt", "dos"}}));
 }
 
 #if defined(_WIN32)
