@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "core/sistema.h"
 
@@ -53,11 +54,13 @@ std::string NombreLegible(std::string_view nombre) {
 
 // Whether an element's name is `esperado` (an inline strcmp for the names
 // met on every record).
+template <std::size_t N, std::size_t... I>
+bool EsNombre(const char* nombre, const char (&esperado)[N], std::index_sequence<I...>) {
+    return ((nombre[I] == esperado[I]) && ...);  // stops at the first difference: never past nombre's end
+}
 template <std::size_t N>
 bool EsNombre(const char* nombre, const char (&esperado)[N]) {
-    for (std::size_t i = 0; i < N; ++i)  // stops at the first difference: never past nombre's end
-        if (nombre[i] != esperado[i]) return false;
-    return true;
+    return EsNombre(nombre, esperado, std::make_index_sequence<N>{});
 }
 
 bool EsBlanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -52,6 +52,9 @@ public:
     // Starts fetching the slot where `texto` is looked for, for a lookup
     // soon after (a large table is slow to reach at random).
     void Anticipar(std::string_view texto) const;
+    // Whether the table has outgrown the processor's nearer caches (only
+    // then is fetching ahead worth its cost).
+    bool Grande() const { return ranuras_.size() > (std::size_t(1) << 16); }
 
 private:
     struct Ranura {
@@ -75,6 +78,7 @@ template <class T>
 class MapaTextos {
 public:
     void Anticipar(std::string_view clave) const { claves_.Anticipar(clave); }
+    bool Grande() const { return claves_.Grande(); }
     T* Buscar(std::string_view clave) {
         const std::size_t i = claves_.Buscar(clave);
         return i == TablaTextos::kNinguno ? nullptr : &valores_[i];
@@ -111,6 +115,7 @@ public:
     std::size_t Tamano() const { return claves_.Tamano(); }
     void Reservar(std::size_t n) { claves_.Reservar(n); }
     void Anticipar(std::string_view codigo) const { claves_.Anticipar(Clave(codigo)); }
+    bool Grande() const { return claves_.Grande(); }
     // The length of the longest code added (0 when empty): a longer code is
     // never contained.
     std::size_t LargoMaximo() const { return largoMaximo_; }

@@ -98,7 +98,7 @@ void TransformarCursosUnidades(Contexto& ctx) {
     for (std::size_t i = 0; i < unidades.size(); ++i) {
         const Registro& r = unidades[i];
         ++registro;
-        if (i + kAdelanto < unidades.size()) {
+        if (codigos.Grande() && i + kAdelanto < unidades.size()) {
             codigoDeNombre(DatoRecortado(unidades[i + kAdelanto], 1), adelanto);
             unicos.AnticiparAcortado(adelanto);
         }

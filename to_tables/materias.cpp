@@ -148,7 +148,7 @@ void TransformarMaterias(Contexto& ctx) {
         const Registro& r = registros[i];
         ++numero;
         // Most offers are new: the record a few places ahead has its slot fetched meanwhile.
-        if (ofertasListas && i + kAdelanto < registros.size()) {
+        if (ofertasListas && ofertas.Grande() && i + kAdelanto < registros.size()) {
             const Registro& s = registros[i + kAdelanto];
             ofertas.Anticipar(ClaveDoble(adelanto, DatoRecortado(s, 1), DatoRecortado(s, 0)));
         }

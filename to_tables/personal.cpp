@@ -35,7 +35,7 @@ void TransformarEmpleados(Contexto& ctx) {
     for (std::size_t i = 0; i < registros.size(); ++i) {
         const Registro& r = registros[i];
         ++numero;
-        if (i + kAdelanto < registros.size()) {
+        if (codigos.Grande() && i + kAdelanto < registros.size()) {
             iniciales(registros[i + kAdelanto], adelanto);
             unicos.AnticiparAcortado(adelanto);
         }
