@@ -59,7 +59,12 @@ std::optional<std::string> SalidaInforme::Preparar(const fs::path& archivo, cons
     for (const fs::path& o : ocupados)
         if (!o.empty() && core::MismaRuta(absoluto, o))
             return "el informe no puede ser '" + core::TextoRuta(o) + "', que usa el proceso";
-    if (fs::is_directory(absoluto, ec)) return "'" + core::TextoRuta(archivo) + "' es una carpeta";
+    if (fs::is_directory(absoluto, ec)) {
+        std::string motivo(1, '\'');   // (appended: GCC 12 warns falsely on "'" + std::string)
+        motivo += core::TextoRuta(archivo);
+        motivo += "' es una carpeta";
+        return motivo;
+    }
     if (!fs::is_directory(carpeta, ec)) return "no existe la carpeta del informe '" + core::TextoRuta(carpeta) + "'";
     // The folder takes a new file: the temporary one is made now and written at the end.
     {
