@@ -282,8 +282,8 @@ private:
         if (!corrida_.empty()) CerrarCorridaGuardada(porCierre);
     }
     void CerrarCorridaGuardada(bool porCierre);
-    void AgregarTexto(std::string_view texto);
-    void TerminarValor();
+    [[gnu::always_inline]] inline void AgregarTexto(std::string_view texto);
+    [[gnu::always_inline]] inline void TerminarValor();
     void TerminarRegistro();
     BloqueGuardado* BloquePara(const char* seq);
     ResultadoCarga Fallo(const std::string& nombre, std::string motivo, bool conPosicion);
