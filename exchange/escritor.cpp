@@ -424,6 +424,34 @@ void EscritorXML::PrepararMarcado(std::string& destino, std::string_view ascii) 
 void EscritorXML::PrepararElemento(std::string& destino, std::size_t nivel, std::string_view nombre,
                                    std::string_view atributo, std::string_view valorAtributoAnsi,
                                    std::string_view textoAnsi) {
+    // In a byte-oriented output, values whose bytes all stand for themselves
+    // (most of them) make the line by appending: markup is ASCII there.
+    const auto propios = [&](std::string_view v, Modo modo) {
+        for (char c : v)
+            if (!identidad_[modo][static_cast<unsigned char>(c)]) return false;
+        return true;
+    };
+    if (formato_.codificacion != Codificacion::Utf16 && formato_.codificacion != Codificacion::Utf16LE &&
+        formato_.codificacion != Codificacion::Utf16BE && propios(valorAtributoAnsi, kAtributo) &&
+        propios(textoAnsi, kTexto)) {
+        destino.append(nivel, '\t');
+        destino += '<';
+        destino.append(nombre);
+        destino += ' ';
+        destino.append(atributo);
+        destino.append("=\"", 2);
+        destino.append(valorAtributoAnsi);
+        if (textoAnsi.empty()) {
+            destino.append("\" />\n", 5);
+            return;
+        }
+        destino.append("\">", 2);
+        destino.append(textoAnsi);
+        destino.append("</", 2);
+        destino.append(nombre);
+        destino.append(">\n", 2);
+        return;
+    }
     Preparar(destino, [&] { LineaElemento(nivel, nombre, atributo, valorAtributoAnsi, textoAnsi); });
 }
 

@@ -450,6 +450,60 @@ private:
     std::vector<Reciente> recientes_;
 };
 
+// A short run of bytes copied in a few moves (keys are a few words long).
+[[gnu::always_inline]] inline void CopiarCorto(char* d, const char* v, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(d, v, 8);
+        std::memcpy(d + n - 8, v + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(d, v, 4);
+        std::memcpy(d + n - 4, v + n - 4, 4);
+    } else if (n > 16) {
+        std::memcpy(d, v, n);
+    } else if (n) {
+        d[0] = v[0];
+        d[n / 2] = v[n / 2];
+        d[n - 1] = v[n - 1];
+    }
+}
+
+// The raw key of some fields of a row, numbered: the fields' bytes one after
+// the other; fields side by side in the row are copied as one piece.
+class LlaveCruda {
+public:
+    LlaveCruda(const CamposSoluc& c, std::initializer_list<int> campos) : numeros_(Ancho(c, campos)) {
+        for (int campo : campos) {
+            const std::size_t desde = c.desde[static_cast<std::size_t>(campo)];
+            const std::size_t ancho = c.ancho[static_cast<std::size_t>(campo)];
+            if (!piezas_.empty() && piezas_.back().desde + piezas_.back().ancho == desde)
+                piezas_.back().ancho += ancho;
+            else
+                piezas_.push_back({desde, ancho});
+        }
+    }
+    // The number of the key in the row's bytes `fila`.
+    std::uint32_t Numero(const char* fila, bool& nueva) {
+        char* p = numeros_.Llave();
+        for (const Pieza& x : piezas_) {
+            CopiarCorto(p, fila + x.desde, x.ancho);
+            p += x.ancho;
+        }
+        return numeros_.Numero(nueva);
+    }
+
+private:
+    static std::size_t Ancho(const CamposSoluc& c, std::initializer_list<int> campos) {
+        std::size_t n = 0;
+        for (int campo : campos) n += c.ancho[static_cast<std::size_t>(campo)];
+        return n;
+    }
+    struct Pieza {
+        std::size_t desde, ancho;
+    };
+    std::vector<Pieza> piezas_;
+    NumerosCrudos numeros_;
+};
+
 // A lesson as kept from the reading of SOLUC to the writing: its row and the
 // numbers of its parts (below). A lesson not placed (DIA 0) has no slot
 // (tramo kNada) and only its subject and group.
@@ -592,19 +646,9 @@ private:
             int v = 0;
             return EnteroCorto(bytes(campo), v) ? v : soluc.LeerEntero(campo);
         };
-        // The key of fields side by side.
-        const auto numero = [&](NumerosCrudos& numeros, std::initializer_list<int> campos, bool& nueva) {
-            char* p = numeros.Llave();
-            for (int campo : campos) {
-                const std::string_view b = bytes(campo);
-                std::memcpy(p, b.data(), b.size());
-                p += b.size();
-            }
-            return numeros.Numero(nueva);
-        };
         bool nueva = false;
         FilaLeccion l{fila, kNada, 0, 0, 0};
-        std::uint32_t n = numero(k.tramos, {c.dia, c.hora, c.marco}, nueva);
+        std::uint32_t n = k.tramos.Numero(r.data(), nueva);
         if (nueva) {
             // As the row's text reads: DIA first, HORA only when placed.
             std::uint32_t tramo = kNada;
@@ -623,14 +667,14 @@ private:
             k.tramo.push_back(tramo);
         }
         l.tramo = k.tramo[n];
-        n = numero(k.asignaciones, {c.asig, c.grupo}, nueva);
+        n = k.asignaciones.Numero(r.data(), nueva);
         if (nueva) k.asignacion.push_back(Asignacion(texto(c.asig, copias_[0]), texto(c.grupo, copias_[1])));
         l.asignacion = k.asignacion[n];
         if (l.tramo == kNada) return l;
-        n = numero(k.aulas, {c.aula}, nueva);
+        n = k.aulas.Numero(r.data(), nueva);
         if (nueva) k.aula.push_back(Aula(texto(c.aula, copias_[3])));
         l.aula = k.aula[n];
-        n = numero(k.tareas, {c.tarea, c.asig}, nueva);
+        n = k.tareas.Numero(r.data(), nueva);
         if (nueva) k.tarea.push_back(Tarea(texto(c.tarea, copias_[4]), texto(c.asig, copias_[0])));
         l.tarea = k.tarea[n];
         return l;
@@ -781,16 +825,11 @@ private:
     // The raw keys of LeerCrudo and the parts their numbers stand for.
     struct Crudos {
         explicit Crudos(const CamposSoluc& c)
-            : tramos(Ancho(c, {c.dia, c.hora, c.marco})),
-              asignaciones(Ancho(c, {c.asig, c.grupo})),
-              aulas(Ancho(c, {c.aula})),
-              tareas(Ancho(c, {c.tarea, c.asig})) {}
-        static std::size_t Ancho(const CamposSoluc& c, std::initializer_list<int> campos) {
-            std::size_t n = 0;
-            for (int campo : campos) n += c.ancho[static_cast<std::size_t>(campo)];
-            return n;
-        }
-        NumerosCrudos tramos, asignaciones, aulas, tareas;
+            : tramos(c, {c.dia, c.hora, c.marco}),
+              asignaciones(c, {c.asig, c.grupo}),
+              aulas(c, {c.aula}),
+              tareas(c, {c.tarea, c.asig}) {}
+        LlaveCruda tramos, asignaciones, aulas, tareas;
         std::vector<std::uint32_t> tramo, asignacion, aula, tarea;   // a raw key's part (tramo kNada: DIA 0)
     };
     std::unique_ptr<Crudos> crudos_;
@@ -814,14 +853,11 @@ public:
         std::vector<std::uint32_t> deProfesor;
         std::vector<std::uint32_t> cuantas(profesores_.Tamano() + 1, 0);
         // PROF by its raw bytes: each distinct one looked up once.
-        const std::size_t desdeProf = c.desde[static_cast<std::size_t>(prof)];
-        const std::size_t anchoProf = c.ancho[static_cast<std::size_t>(prof)];
-        NumerosCrudos crudos(anchoProf);
+        LlaveCruda crudos(c, {prof});
         std::vector<std::uint32_t> profesorDe;
         for (soluc.Primero(); !soluc.FinDeTabla(); soluc.Siguiente()) {
             bool nuevo = false;
-            std::memcpy(crudos.Llave(), soluc.Registro().data() + desdeProf, anchoProf);
-            const std::uint32_t n = crudos.Numero(nuevo);
+            const std::uint32_t n = crudos.Numero(soluc.Registro().data(), nuevo);
             if (nuevo) {
                 const std::size_t p = profesores_.Buscar(soluc.VerTexto(prof));
                 profesorDe.push_back(p == exchange::TablaTextos::kNinguno ? kNada : static_cast<std::uint32_t>(p));

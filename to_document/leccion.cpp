@@ -6,7 +6,7 @@ namespace to_document {
 
 namespace {
 
-bool EnBlanco(const std::string& texto) { return exchange::QuitarEspacios(texto).empty(); }
+bool EnBlanco(const std::string& texto) { return exchange::QuitarEspaciosVista(texto).empty(); }
 
 }  // namespace
 

@@ -315,6 +315,7 @@ TEST(EscritorXML, LoPreparadoSaleIgualQueLoEscritoElementoAElemento) {
                 w.Atributo("seq", "ACTIVIDAD_" + std::to_string(n));
                 w.ElementoConTexto("dato", "nombre_dato", "A", valor);
                 w.ElementoConTexto("dato", "nombre_dato", "B", "");
+                w.ElementoConTexto("dato", "nombre_dato", "C", "plain 12");
                 w.Cerrar();
             }
             w.Cerrar();
@@ -331,6 +332,7 @@ TEST(EscritorXML, LoPreparadoSaleIgualQueLoEscritoElementoAElemento) {
             w.PrepararMarcado(cuerpo, "\">\n");
             w.PrepararElemento(cuerpo, nivel + 1, "dato", "nombre_dato", "A", valor);
             w.PrepararElemento(cuerpo, nivel + 1, "dato", "nombre_dato", "B", "");
+            w.PrepararElemento(cuerpo, nivel + 1, "dato", "nombre_dato", "C", "plain 12");
             w.PrepararMarcado(cuerpo, std::string(nivel, '\t') + "</grupo_datos>\n");
             const std::string_view v(cuerpo);
             for (int n = 0; n < kRegistros; ++n) {
