@@ -9,6 +9,10 @@
 // while its shortened form is taken ("TECNOLOGIA1" and "TECNOLOGIA2" are both
 // free, but the first is stored as "TECNOLOGA1"): UnicoAcortado passes over
 // such candidates so that no two rows ever share a code.
+//
+// A step adds the code UnicoAcortado gives to the set before it asks again,
+// so the suffix just given is taken for the next call with the same base,
+// which starts past it.
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -36,7 +40,7 @@ public:
     // The final code of a step that shortens: CodigoUnico's candidate cut by
     // AcortarCodigo, skipping the candidates whose shortened form is already
     // given. Equals AcortarCodigo(Unico(base)) whenever that is still free.
-    // Neither adds.
+    // The caller adds the code it returns before the next call.
     std::string UnicoAcortado(std::string_view base) {
         // A base met before was taken then (or its shortened form was), so it still is.
         int* visto = siguienteAcortado_.Buscar(base);
@@ -69,13 +73,20 @@ public:
                 cortado.assign(base, 0, 8);
                 cortado += static_cast<char>('0' + dd / 10);
                 cortado += static_cast<char>('0' + dd % 10);
+                ++k;
                 return cortado;
             }
             const std::string& candidato = Candidato(base, k);
             if (conjunto_.Contiene(candidato)) continue;
-            if (candidato.size() <= 10) return candidato;
+            if (candidato.size() <= 10) {
+                ++k;
+                return candidato;
+            }
             std::string corto = exchange::AcortarCodigo(candidato);
-            if (!conjunto_.Contiene(corto)) return corto;
+            if (!conjunto_.Contiene(corto)) {
+                ++k;
+                return corto;
+            }
         }
         // Every shortened form is given (a ten-character base has only about
         // a hundred of them): the plain rule's code, repeated as it would be.
