@@ -302,7 +302,6 @@ private:
     bool raizServicio_ = false;
     bool enDatos_ = false;                     // inside a /SERVICIO/BLOQUE_DATOS
     bool hayDatos_ = false;
-    bool enPrimerosDatos_ = false;             // inside the first one
     bool primerHijoVisto_ = false;
     bool enDoctype_ = false;
     bool enCdata_ = false;
