@@ -82,6 +82,9 @@ public:
     void Preparados(std::string_view bytes);
     void Preparados(std::initializer_list<std::string_view> trozos);
     void NumeroPreparado(std::uint64_t numero);
+    // Preparados(antes), NumeroPreparado(numero) and Preparados(despues) in one call.
+    void PreparadosConNumero(std::string_view antes, std::uint64_t numero,
+                             std::initializer_list<std::string_view> despues);
     std::size_t Profundidad() const { return pila_.size(); }
 
     // Writes what is buffered, closes the temporary file and renames it over

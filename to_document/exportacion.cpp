@@ -550,9 +550,8 @@ public:
         ParteTarea& ta = tareas_[l.tarea];
         if (!t.lista || !a.lista || !au.lista || !ta.lista) Preparar(t, a, au, ta, l.fila);
         // <grupo_datos seq="ACTIVIDAD_n">, its eleven values in order, </grupo_datos>
-        w_.Preparados(Ver(apertura_));
-        w_.NumeroPreparado(static_cast<std::uint64_t>(numero));
-        w_.Preparados({Ver(t.antes), Ver(au.linea), Ver(a.lineas), Ver(t.despues), Ver(ta.linea)});
+        w_.PreparadosConNumero(Ver(apertura_), static_cast<std::uint64_t>(numero),
+                               {Ver(t.antes), Ver(au.linea), Ver(a.lineas), Ver(t.despues), Ver(ta.linea)});
         if (!informe) return;
         using core::TipoAviso;
         const std::int64_t fila = l.fila;
@@ -739,7 +738,7 @@ private:
         return copia;
     }
 
-    std::string_view Ver(const Trozo& t) const { return std::string_view(arena_).substr(t.desde, t.largo); }
+    std::string_view Ver(const Trozo& t) const { return std::string_view(arena_.data() + t.desde, t.largo); }
 
     // The lines of the parts not yet prepared, from the values of the lesson.
     void Preparar(ParteTramo& t, ParteAsignacion& a, ParteAula& au, ParteTarea& ta, std::uint32_t fila) {

@@ -336,6 +336,10 @@ TEST(EscritorXML, LoPreparadoSaleIgualQueLoEscritoElementoAElemento) {
             w.PrepararMarcado(cuerpo, std::string(nivel, '\t') + "</grupo_datos>\n");
             const std::string_view v(cuerpo);
             for (int n = 0; n < kRegistros; ++n) {
+                if (n % 3 == 2) {
+                    w.PreparadosConNumero(apertura, static_cast<std::uint64_t>(n), {v.substr(0, 6), v.substr(6)});
+                    continue;
+                }
                 w.Preparados(apertura);
                 w.NumeroPreparado(static_cast<std::uint64_t>(n));
                 if (n % 2) w.Preparados({v.substr(0, 6), v.substr(6)});
