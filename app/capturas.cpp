@@ -12,6 +12,7 @@
 #include "app/interaccion_qt.h"
 #include "app/mform.h"
 #include "app/plantillas.h"
+#include "ventana/dialogo_marcos.h"
 
 int main(int argc, char** argv) {
     QApplication aplicacion(argc, argv);
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     bien &= ventana.grab().save(carpeta.filePath(QStringLiteral("ventana_principal.png")));
 
-    app::TPlantillas dialogo(args.size() > 2 ? args.at(2).toStdU16String() : std::u16string(), nullptr);
+    app::TPlantillas dialogo(
+        ventana::LeerMarcos(args.size() > 2 ? args.at(2).toStdU16String() : std::u16string()), nullptr);
     dialogo.show();
     QApplication::processEvents();
     if (auto* lista = dialogo.findChild<QListWidget*>(QStringLiteral("ListBox2"))) {

@@ -117,9 +117,9 @@ void InteraccionQt::Error(const std::string& textoAnsi) {
     caja.exec();
 }
 
-core::EleccionMarcos InteraccionQt::ElegirMarcos(const std::filesystem::path& documento) {
+core::EleccionMarcos InteraccionQt::ElegirMarcos(const core::DatosMarcos& marcos) {
     Pausa pausa(ocupado_);
-    TPlantillas Plantillas(documento, this, DuenioDialogos(ventana_));
+    TPlantillas Plantillas(marcos, this, DuenioDialogos(ventana_));
     Plantillas.exec();
     return Plantillas.Resultado();
 }

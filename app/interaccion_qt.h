@@ -22,7 +22,7 @@ public:
     std::optional<std::filesystem::path> ElegirArchivoInforme(const std::filesystem::path& propuesto) override;
     void Mensaje(const std::string& textoAnsi) override;
     void Error(const std::string& textoAnsi) override;
-    core::EleccionMarcos ElegirMarcos(const std::filesystem::path& documento) override;
+    core::EleccionMarcos ElegirMarcos(const core::DatosMarcos& marcos) override;
     void Ocupado(bool ocupado) override;
 
 private:

@@ -27,8 +27,8 @@ QColor ColorTextoTituloInactivo() {
 #endif
 }
 
-TPlantillas::TPlantillas(std::filesystem::path archivoXML, core::Interaccion* ui, QWidget* padre)
-    : QDialog(padre), logica_(std::move(archivoXML)), ui_(ui) {
+TPlantillas::TPlantillas(core::DatosMarcos marcos, core::Interaccion* ui, QWidget* padre)
+    : QDialog(padre), logica_(std::move(marcos)), ui_(ui) {
     setObjectName(QStringLiteral("Plantillas"));
     setWindowTitle(QStringLiteral("Planillas, Marcos o Jornadas Horarias"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -24,7 +24,7 @@ class TPlantillas : public QDialog {
     Q_OBJECT
 public:
     // `ui` shows the close check's messages (a plain message box when null).
-    TPlantillas(std::filesystem::path archivoXML, core::Interaccion* ui, QWidget* padre = nullptr);
+    TPlantillas(core::DatosMarcos marcos, core::Interaccion* ui, QWidget* padre = nullptr);
 
     // The results, valid once the dialog has closed.
     const core::EleccionMarcos& Resultado() const { return logica_.Resultado(); }

@@ -273,7 +273,7 @@ public:
     std::optional<fs::path> ElegirDocumento() override { return std::nullopt; }
     void Mensaje(const std::string&) override {}
     void Error(const std::string&) override {}
-    core::EleccionMarcos ElegirMarcos(const fs::path&) override {
+    core::EleccionMarcos ElegirMarcos(const core::DatosMarcos&) override {
         return core::EleccionMarcos{true, "M0A       M0B       ", false};
     }
     void Ocupado(bool) override {}

@@ -95,8 +95,7 @@ public:
     InteraccionToTables(std::vector<std::string> marcos, bool terminal)
         : marcos_(std::move(marcos)), terminal_(terminal) {}
 
-    core::EleccionMarcos ElegirMarcos(const fs::path& documento) override {
-        const to_tables::DatosMarcos datos = to_tables::LeerMarcos(documento);
+    core::EleccionMarcos ElegirMarcos(const core::DatosMarcos& datos) override {
         const std::vector<std::string> entradas = to_tables::CodigosParaLista(datos);
         if (entradas.empty()) return core::EleccionMarcos{false, {}, true};
         std::string mensaje;

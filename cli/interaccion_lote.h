@@ -15,7 +15,7 @@ public:
     std::optional<std::filesystem::path> ElegirDocumento() override { return std::nullopt; }
     void Mensaje(const std::string& textoAnsi) override;
     void Error(const std::string& textoAnsi) override;
-    core::EleccionMarcos ElegirMarcos(const std::filesystem::path&) override {
+    core::EleccionMarcos ElegirMarcos(const core::DatosMarcos&) override {
         return core::EleccionMarcos{false, {}, true};
     }
     void Ocupado(bool) override {}

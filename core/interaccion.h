@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -15,6 +16,22 @@ struct EleccionMarcos {
     // The dialog had nothing to choose from (its list stayed empty): no valid
     // choice is possible, and the run ends with a message instead of asking again.
     bool SinOpciones = false;
+};
+
+// The timetable frames of a run's document and their slots, as the frame
+// selection dialog shows them (Windows-1252, untrimmed, document order).
+struct MarcoHorario {
+    std::string codigo;         // value 0 of the frame record
+    std::string nombre;         // value 1
+    std::string fechaInicio;    // value 2
+    std::string fechaFin;       // value 3
+};
+
+struct DatosMarcos {
+    bool cargado = false;                 // the document loaded
+    std::vector<MarcoHorario> marcos;     // every JORNADAS_ESCOLARES record
+    struct Tramo { std::string marco; std::string etiqueta; };  // values 4 and 1
+    std::vector<Tramo> tramos;            // every TRAMOS_HORARIOS record
 };
 
 class Interaccion {
@@ -37,9 +54,11 @@ public:
     // An error that ended the run (the toolkit's standard error box).
     virtual void Error(const std::string& textoAnsi) = 0;
 
-    // Shows the frame selection dialog once for the document at `documento`.
+    // Shows the frame selection dialog once over the frames of the running
+    // conversion's document, taken from the run's own loaded copy (so the
+    // dialog shows exactly what the run converts and the file is read once).
     // The caller shows it again while the choice is not valid.
-    virtual EleccionMarcos ElegirMarcos(const std::filesystem::path& documento) = 0;
+    virtual EleccionMarcos ElegirMarcos(const DatosMarcos& marcos) = 0;
 
     // The application-wide wait cursor while a run works.
     virtual void Ocupado(bool ocupado) = 0;

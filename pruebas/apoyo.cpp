@@ -61,8 +61,8 @@ std::optional<fs::path> InteraccionFalsa::ElegirDocumento() {
     return v;
 }
 
-core::EleccionMarcos InteraccionFalsa::ElegirMarcos(const fs::path& documento) {
-    r_.dialogosMarcos.push_back(documento);
+core::EleccionMarcos InteraccionFalsa::ElegirMarcos(const core::DatosMarcos& marcos) {
+    r_.dialogosMarcos.push_back(marcos);
     if (r_.respuestasMarcos.empty()) return core::EleccionMarcos{false, {}, true};
     auto r = r_.respuestasMarcos.front();
     r_.respuestasMarcos.pop_front();

@@ -47,7 +47,7 @@ struct RegistroUsuario {
     std::deque<std::optional<fs::path>> documentos;     // the open dialog's answers (nullopt: cancel)
     std::deque<core::EleccionMarcos> respuestasMarcos;  // the frame dialog's answers, in turn
     std::vector<std::string> mensajes, errores;         // Windows-1252
-    std::vector<fs::path> dialogosMarcos;               // the documents the frame dialog was shown for
+    std::vector<core::DatosMarcos> dialogosMarcos;     // what the frame dialog was shown, each time
     std::vector<bool> ocupado;                          // every change of the wait cursor
     // The open dialog's answer when `documentos` is empty (nullopt: cancel).
     std::optional<fs::path> documento;
@@ -67,7 +67,7 @@ public:
     void Mensaje(const std::string& textoAnsi) override { r_.mensajes.push_back(textoAnsi); }
     void Error(const std::string& textoAnsi) override { r_.errores.push_back(textoAnsi); }
     // The next scripted answer; with none left, a dialog with nothing to choose from.
-    core::EleccionMarcos ElegirMarcos(const fs::path& documento) override;
+    core::EleccionMarcos ElegirMarcos(const core::DatosMarcos& marcos) override;
     void Ocupado(bool ocupado) override { r_.ocupado.push_back(ocupado); }
 
     // The record the answers and observations live in.

@@ -10,7 +10,6 @@
 #include "exchange/escritor.h"
 #include "tables/archivos.h"
 #include "tables/esquemas.h"
-#include "to_tables/marcos.h"
 #include "to_tables/pasos.h"
 #include "tables/traslado.h"
 
@@ -43,8 +42,6 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
             if (auto carga = cargado.CargarBloques(documento, BloquesLeidos()); !carga)
                 return {FinEjecucion::Error, carga.mensaje};
         const exchange::Documento& doc = opciones.documentoCargado ? *opciones.documentoCargado : cargado;
-        // The frame choice reads the frames from this copy.
-        const MarcosDeEjecucion marcos(documento, doc);
 
         core::RelojSistema relojSistema;
         const core::Reloj& reloj = opciones.reloj ? *opciones.reloj : relojSistema;

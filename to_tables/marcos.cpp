@@ -6,12 +6,6 @@
 
 namespace to_tables {
 
-namespace {
-
-thread_local const MarcosDeEjecucion* gEjecucion = nullptr;
-
-}  // namespace
-
 DatosMarcos MarcosDe(const exchange::Documento& doc) {
     DatosMarcos datos;
     datos.cargado = true;
@@ -24,16 +18,7 @@ DatosMarcos MarcosDe(const exchange::Documento& doc) {
     return datos;
 }
 
-MarcosDeEjecucion::MarcosDeEjecucion(const std::filesystem::path& documento, const exchange::Documento& doc)
-    : documento_(documento), doc_(doc), anterior_(gEjecucion) {
-    gEjecucion = this;
-}
-
-MarcosDeEjecucion::~MarcosDeEjecucion() { gEjecucion = anterior_; }
-
 DatosMarcos LeerMarcos(const std::filesystem::path& documento) {
-    for (const MarcosDeEjecucion* e = gEjecucion; e; e = e->anterior_)
-        if (e->documento_ == documento) return MarcosDe(e->doc_);
     exchange::Documento doc;
     if (!doc.Cargar(documento, {"JORNADAS_ESCOLARES", "TRAMOS_HORARIOS"})) return {};
     return MarcosDe(doc);

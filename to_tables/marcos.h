@@ -14,45 +14,16 @@ class Documento;
 
 namespace to_tables {
 
-struct MarcoHorario {
-    std::string codigo;         // value 0 of the frame record, untrimmed (Windows-1252)
-    std::string nombre;         // value 1
-    std::string fechaInicio;    // value 2
-    std::string fechaFin;       // value 3
-};
-
-struct DatosMarcos {
-    bool cargado = false;                 // the document loaded
-    std::vector<MarcoHorario> marcos;     // every JORNADAS_ESCOLARES record, document order
-    struct Tramo { std::string marco; std::string etiqueta; };  // values 4 and 1, untrimmed
-    std::vector<Tramo> tramos;            // every TRAMOS_HORARIOS record, document order
-};
+using core::DatosMarcos;
+using core::MarcoHorario;
 
 // Loads the document on its own and reads its frames and slots. A document
 // that does not load gives `cargado` false and empty lists; only a lack of
-// memory throws. During a run of that document (see MarcosDeEjecucion) it
-// reads them from the run's own copy instead, so that the frame choice shows
-// what the run converts and the file is not read again.
+// memory throws.
 DatosMarcos LeerMarcos(const std::filesystem::path& documento);
 
 // The frames and slots of a loaded document.
 DatosMarcos MarcosDe(const exchange::Documento& doc);
-
-// While it lives, LeerMarcos of `documento` on this thread reads the frames
-// of `doc`, the run's loaded copy of it. Both must outlive it.
-class MarcosDeEjecucion {
-public:
-    MarcosDeEjecucion(const std::filesystem::path& documento, const exchange::Documento& doc);
-    MarcosDeEjecucion(const MarcosDeEjecucion&) = delete;
-    MarcosDeEjecucion& operator=(const MarcosDeEjecucion&) = delete;
-    ~MarcosDeEjecucion();
-
-private:
-    const std::filesystem::path& documento_;
-    const exchange::Documento& doc_;
-    const MarcosDeEjecucion* anterior_;
-    friend DatosMarcos LeerMarcos(const std::filesystem::path&);
-};
 
 // The entries the dialog lists: the frame codes when there is more than one
 // frame record, else none.

@@ -6,6 +6,7 @@
 #include "core/mensajes.h"
 #include "exchange/texto.h"
 #include "tables/esquemas.h"
+#include "to_tables/marcos.h"
 #include "to_tables/pasos.h"
 
 namespace to_tables {
@@ -34,8 +35,10 @@ int Minutos(const std::string& texto) {
 // 10-character piece per frame; one record: its trimmed code; none: no frame.
 std::string MarcosElegidos(Contexto& ctx, const std::vector<Registro>& jornadas) {
     if (jornadas.size() <= 1) return jornadas.empty() ? std::string() : LeerDato(jornadas[0], 0);
+    // The dialog shows the frames of the run's own copy of the document.
+    const DatosMarcos marcos = MarcosDe(ctx.documento);
     for (;;) {
-        core::EleccionMarcos e = ctx.ui.ElegirMarcos(ctx.archivo);
+        core::EleccionMarcos e = ctx.ui.ElegirMarcos(marcos);
         if (e.SeleccionValida) return e.MarcosSeleccionados;
         if (e.SinOpciones) throw core::Detencion(core::mensajes::kSinMarcosElegibles);
     }

@@ -1,21 +1,12 @@
 #include "ventana/dialogo_marcos.h"
 
-#include <exception>
 #include <utility>
 
 namespace ventana {
 
-DialogoMarcos::DialogoMarcos(std::filesystem::path archivoXML) : archivoXML_(std::move(archivoXML)) {}
+DialogoMarcos::DialogoMarcos(to_tables::DatosMarcos marcos) : datos_(std::move(marcos)) {}
 
 void DialogoMarcos::FormActivate() {
-    try {
-        datos_ = to_tables::LeerMarcos(archivoXML_);
-    } catch (const std::exception&) {
-        // No memory to read the document: nothing to choose from, so the close
-        // ends the run with its message (no exception may cross a toolkit's
-        // event loop).
-        datos_ = {};
-    }
     // With at most one frame record the list is not touched (it stays empty).
     if (std::vector<std::string> codigos = to_tables::CodigosParaLista(datos_); !codigos.empty())
         estado_.marcos = std::move(codigos);

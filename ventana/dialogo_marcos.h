@@ -13,7 +13,6 @@
 //   any close (Continuar, close box, Esc)
 //                              -> FormClose(selection of ListBox2); show the
 //                                 message it returns, if any; always close
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,14 +28,17 @@ struct EstadoDialogoMarcos {
     std::vector<std::string> horas;    // slot labels of the current frame
 };
 
+// The frames of a document file read on their own, for a dialog shown
+// outside a run (screenshots, tests).
+using to_tables::LeerMarcos;
+
 class DialogoMarcos {
 public:
-    // `archivoXML`: the document of the running conversion; the dialog loads
-    // it on its own.
-    explicit DialogoMarcos(std::filesystem::path archivoXML);
+    // `marcos`: the frames and slots of the running conversion's document.
+    explicit DialogoMarcos(to_tables::DatosMarcos marcos);
 
-    // Loads the document and lists its frame codes (only when it has more
-    // than one frame record); the first becomes the current frame.
+    // Lists the frame codes (only when the document has more than one frame
+    // record); the first becomes the current frame.
     void FormActivate();
     // Makes entry `fila` the current frame and shows its details (a row
     // outside the list changes nothing).
@@ -52,7 +54,6 @@ public:
     const core::EleccionMarcos& Resultado() const { return resultado_; }
 
 private:
-    std::filesystem::path archivoXML_;
     to_tables::DatosMarcos datos_;
     EstadoDialogoMarcos estado_;
     core::EleccionMarcos resultado_;

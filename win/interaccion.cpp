@@ -135,9 +135,9 @@ void InteraccionWin::Mensaje(const std::string& textoAnsi) { Caja(textoAnsi, 0);
 
 void InteraccionWin::Error(const std::string& textoAnsi) { Caja(textoAnsi, MB_ICONERROR); }
 
-core::EleccionMarcos InteraccionWin::ElegirMarcos(const std::filesystem::path& documento) {
+core::EleccionMarcos InteraccionWin::ElegirMarcos(const core::DatosMarcos& marcos) {
     Pausa pausa;
-    TPlantillas Plantillas(documento, DuenioDialogos(ventana_));
+    TPlantillas Plantillas(marcos, DuenioDialogos(ventana_));
     return Plantillas.Mostrar();
 }
 

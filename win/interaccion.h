@@ -27,7 +27,7 @@ public:
     // The save dialog "Guardar informe" (*.txt).
     std::optional<std::filesystem::path> ElegirArchivoInforme(const std::filesystem::path& propuesto) override;
     void Error(const std::string& textoAnsi) override;
-    core::EleccionMarcos ElegirMarcos(const std::filesystem::path& documento) override;
+    core::EleccionMarcos ElegirMarcos(const core::DatosMarcos& marcos) override;
     void Ocupado(bool ocupado) override;
 
 private:

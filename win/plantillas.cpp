@@ -28,8 +28,8 @@ void TPlantillas::Registrar(HINSTANCE instancia) {
     RegistrarClaseDialogo(instancia, kClasePlantillas, Procedimiento);
 }
 
-TPlantillas::TPlantillas(std::filesystem::path archivoXML, HWND duenio)
-    : logica_(std::move(archivoXML)), duenio_(duenio) {}
+TPlantillas::TPlantillas(core::DatosMarcos marcos, HWND duenio)
+    : logica_(std::move(marcos)), duenio_(duenio) {}
 
 TPlantillas::~TPlantillas() {
     if (ventana_) DestroyWindow(ventana_);

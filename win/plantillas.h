@@ -17,7 +17,7 @@ namespace win {
 class TPlantillas {
 public:
     // `duenio`: the window the dialog is modal to (none when hosted as a child).
-    TPlantillas(std::filesystem::path archivoXML, HWND duenio);
+    TPlantillas(core::DatosMarcos marcos, HWND duenio);
     ~TPlantillas();
     TPlantillas(const TPlantillas&) = delete;
     TPlantillas& operator=(const TPlantillas&) = delete;

@@ -21,7 +21,7 @@ public:
     }
     void Mensaje(const std::string& t) override { qt_->Mensaje(t); }
     void Error(const std::string& t) override { qt_->Error(t); }
-    core::EleccionMarcos ElegirMarcos(const std::filesystem::path& d) override { return qt_->ElegirMarcos(d); }
+    core::EleccionMarcos ElegirMarcos(const core::DatosMarcos& m) override { return qt_->ElegirMarcos(m); }
     void Ocupado(bool o) override { qt_->Ocupado(o); }
     bool MensajeConInforme(const std::string& t, const std::string& informe) override {
         return qt_->MensajeConInforme(t, informe);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/plantillas.h"
+#include "ventana/dialogo_marcos.h"
 #include "app/tests/orden_tab.h"
 #include "core/mensajes.h"
 #include "pruebas/apoyo.h"
@@ -63,7 +64,7 @@ struct Dialogo {
     prueba::InteraccionFalsa ui{registro};
     app::TPlantillas d;
     QListWidget *marcos, *horas;
-    Dialogo(const fs::path& doc) : d(doc, &ui) {
+    Dialogo(const fs::path& doc) : d(ventana::LeerMarcos(doc), &ui) {
         d.show();
         marcos = d.findChild<QListWidget*>("ListBox2");
         horas = d.findChild<QListWidget*>("ListBox1");

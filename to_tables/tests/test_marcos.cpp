@@ -2,7 +2,6 @@
 #include "ayuda.h"
 
 #include "core/mensajes.h"
-#include "exchange/documento.h"
 #include "to_tables/marcos.h"
 
 namespace prueba {
@@ -63,28 +62,6 @@ TEST_F(Marcos, DocumentoQueNoCarga) {
     EXPECT_FALSE(datos.cargado);
     EXPECT_TRUE(datos.marcos.empty());
     EXPECT_FALSE(to_tables::LeerMarcos(raiz / "no-existe.xml").cargado);
-}
-
-TEST_F(Marcos, DuranteUnaEjecucionSeLeenDeSuCopia) {
-    // The frame choice of a run shows the frames of the run's own copy of
-    // the document, even when the file changes or goes meanwhile.
-    EscribirArchivo(documento, Documento()
-                                   .Bloque("JORNADAS_ESCOLARES", {{"ORD", "Ordinaria"}, {"RED", "Reducida"}})
-                                   .Bloque("TRAMOS_HORARIOS", {{"1", "1ª hora", "480", "540", "RED"},
-                                                               {"2", "2ª hora", "540", "600", "ORD"}})
-                                   .Texto());
-    exchange::Documento doc;
-    ASSERT_TRUE(doc.Cargar(documento));
-    {
-        const to_tables::MarcosDeEjecucion ejecucion(documento, doc);
-        fs::remove(documento);
-        const auto datos = to_tables::LeerMarcos(documento);
-        ASSERT_TRUE(datos.cargado);
-        EXPECT_EQ(to_tables::CodigosParaLista(datos), (std::vector<std::string>{"ORD", "RED"}));
-        EXPECT_EQ(to_tables::Detalle(datos, "RED").etiquetas, (std::vector<std::string>{"1\xAA hora"}));
-        EXPECT_FALSE(to_tables::LeerMarcos(raiz / "otro.xml").cargado);  // another document is read as it is
-    }
-    EXPECT_FALSE(to_tables::LeerMarcos(documento).cargado);  // after the run, the file again
 }
 
 TEST(CierreDeMarcos, Seleccion) {

@@ -2,6 +2,7 @@
 #include "ayuda.h"
 
 #include "core/mensajes.h"
+#include "to_tables/marcos.h"
 
 namespace prueba {
 namespace {
@@ -86,7 +87,12 @@ TEST_F(Tramos, DosMarcosElegidosSeOrdenanPorSuInicio) {
                                                   {"2", "B1", "480", "540", "B"},
                                                   {"3", "C1", "400", "460", "C"},
                                                   {"4", "A2", "960", "1020", "A"}}));
-    EXPECT_EQ(static_cast<int>(usuario.dialogosMarcos.size()), 2);  // asked again after the invalid choice
+    ASSERT_EQ(static_cast<int>(usuario.dialogosMarcos.size()), 2);  // asked again after the invalid choice
+    // The dialog is shown the frames and slots of the run's document.
+    for (const auto& mostrado : usuario.dialogosMarcos) {
+        EXPECT_EQ(to_tables::CodigosParaLista(mostrado), (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(to_tables::Detalle(mostrado, "A").etiquetas, (std::vector<std::string>{"A1", "A2"}));
+    }
     const auto t = Tabla("DIASHORAST");
     ASSERT_EQ(t.size(), 21u);
     EXPECT_EQ(Columna(t, "DIHO")[0], "11");

@@ -29,7 +29,7 @@ protected:
     ventana::DialogoMarcos Abrir(const std::string& bloques) {
         prueba::EscribirArchivo(documento, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SERVICIO><BLOQUE_DATOS>" +
                                                bloques + "</BLOQUE_DATOS></SERVICIO>");
-        ventana::DialogoMarcos d(documento);
+        ventana::DialogoMarcos d(ventana::LeerMarcos(documento));
         d.FormActivate();
         return d;
     }
