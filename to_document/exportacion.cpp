@@ -354,33 +354,21 @@ constexpr std::uint32_t kNada = 0xFFFFFFFFu;
 // handled as whole 64-bit words (zero past its length).
 class NumerosCrudos {
 public:
-    explicit NumerosCrudos(std::size_t largo) : largo_(largo), palabras_((largo + 7) / 8), llave_(palabras_, 0) {}
+    explicit NumerosCrudos(std::size_t largo) : largo_(largo), palabras_((largo + 7) / 8), llave_(palabras_, 0) {
+        if (palabras_ <= kPalabrasRecientes) recientes_.resize(kRecientes);
+    }
 
     // Where the next key's `largo` bytes go.
     char* Llave() { return reinterpret_cast<char*>(llave_.data()); }
 
     // The number of the key in Llave(); `nueva` tells whether it was given now.
     std::uint32_t Numero(bool& nueva) {
-        const std::uint64_t* k = llave_.data();
-        const std::uint64_t h = Hash(k);
-        // Rows near each other share keys: the last keys seen, by hash, in a
-        // small table that stays in the processor's cache.
-        Reciente* r = nullptr;
-        if (palabras_ <= kPalabrasRecientes) {
-            if (recientes_.empty()) recientes_.resize(kRecientes);
-            r = &recientes_[h & (kRecientes - 1)];
-            if (r->numero != kNada && r->hash == h && Iguales(r->clave, k)) {
-                nueva = false;
-                return r->numero;
-            }
+        switch (palabras_) {
+            case 1: return NumeroDe<1>(nueva);
+            case 2: return NumeroDe<2>(nueva);
+            case 3: return NumeroDe<3>(nueva);
+            default: return NumeroDe<0>(nueva);
         }
-        const std::uint32_t n = Buscar(k, h, nueva);
-        if (r) {
-            r->hash = h;
-            r->numero = n;
-            std::copy(k, k + palabras_, r->clave);
-        }
-        return n;
     }
 
 private:
@@ -396,12 +384,42 @@ private:
         std::uint64_t clave[kPalabrasRecientes] = {};
     };
 
+    // Numero for keys of W words (0: of any length, without the table of
+    // recent keys).
+    template <std::size_t W>
+    std::uint32_t NumeroDe(bool& nueva) {
+        const std::uint64_t* k = llave_.data();
+        const std::uint64_t h = Hash<W>(k);
+        if constexpr (W == 0) {
+            return Buscar(k, h, nueva);
+        } else {
+            // Rows near each other share keys: the last keys seen, by hash, in
+            // a small table that stays in the processor's cache.
+            Reciente& r = recientes_[h & (kRecientes - 1)];
+            if (r.numero != kNada && r.hash == h && IgualesDe<W>(r.clave, k)) {
+                nueva = false;
+                return r.numero;
+            }
+            const std::uint32_t n = Buscar(k, h, nueva);
+            r.hash = h;
+            r.numero = n;
+            for (std::size_t i = 0; i < W; ++i) r.clave[i] = k[i];
+            return n;
+        }
+    }
+    template <std::size_t W>
+    static bool IgualesDe(const std::uint64_t* a, const std::uint64_t* b) {
+        std::uint64_t d = 0;
+        for (std::size_t i = 0; i < W; ++i) d |= a[i] ^ b[i];
+        return d == 0;
+    }
     bool Iguales(const std::uint64_t* a, const std::uint64_t* b) const {
         for (std::size_t i = 0; i < palabras_; ++i)
             if (a[i] != b[i]) return false;
         return true;
     }
-    std::uint32_t Buscar(const std::uint64_t* k, std::uint64_t h, bool& nueva) {
+    // Out of line: most keys are found among the recent ones.
+    [[gnu::noinline]] std::uint32_t Buscar(const std::uint64_t* k, std::uint64_t h, bool& nueva) {
         if ((std::size_t(cuantos_) + 1) * 2 > huecos_.size()) Crecer();
         const std::size_t mascara = huecos_.size() - 1;
         for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
@@ -419,16 +437,17 @@ private:
             }
         }
     }
+    template <std::size_t W>
     std::uint64_t Hash(const std::uint64_t* k) const {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ largo_;
-        for (std::size_t i = 0; i < palabras_; ++i) {
-            h = (h ^ k[i]) * 0xBF58476D1CE4E5B9ull;
-            h ^= h >> 31;
-        }
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        return h;
+        // Each word times its own odd constant, the sum's high bits folded
+        // into the low ones the tables use.
+        static constexpr std::uint64_t kFactores[] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull,
+                                                      0x94D049BB133111EBull, 0xFF51AFD7ED558CCDull};
+        std::uint64_t h = largo_;
+        for (std::size_t i = 0; i < (W ? W : palabras_); ++i) h += k[i] * kFactores[i % 4];
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        return h ^ (h >> 29);
     }
     void Crecer() {
         std::vector<Hueco> viejos(std::max<std::size_t>(64, huecos_.size() * 2));
