@@ -28,6 +28,18 @@ inline void CerrarParteClave(std::string& clave, std::size_t desde) {
 
 // The key of two texts, written into `clave` (its buffer is reused); returns it.
 inline const std::string& ClaveDoble(std::string& clave, std::string_view a, std::string_view b) {
+    if (a.size() < 10 && b.size() < 10) {
+        // Short texts (most codes): one digit each.
+        clave.resize(a.size() + b.size() + 4);
+        char* p = clave.data();
+        *p++ = static_cast<char>('0' + a.size());
+        *p++ = ':';
+        for (char c : a) *p++ = c;
+        *p++ = static_cast<char>('0' + b.size());
+        *p++ = ':';
+        for (char c : b) *p++ = c;
+        return clave;
+    }
     char largoA[24], largoB[24];
     char* finA = std::to_chars(largoA, largoA + sizeof largoA - 1, a.size()).ptr;
     *finA++ = ':';

@@ -243,10 +243,23 @@ private:
         const int c1 = tabla.IndiceCampo(campo1), c2 = campo2 ? tabla.IndiceCampo(campo2) : -1;
         const auto caracter = [&](int c) { return c >= 0 && tabla.Campos()[static_cast<std::size_t>(c)].tipo == 'C'; };
         if (!caracter(c1) || (campo2 && !caracter(c2))) return false;
+        // The key fields' texts straight from the row's bytes.
+        std::size_t desde = 1, desde1 = 0, desde2 = 0;
+        for (int i = 0; i < static_cast<int>(tabla.Campos().size()); ++i) {
+            if (i == c1) desde1 = desde;
+            if (i == c2) desde2 = desde;
+            desde += static_cast<std::size_t>(tabla.Campos()[static_cast<std::size_t>(i)].ancho);
+        }
+        const auto ancho = [&](int c) { return static_cast<std::size_t>(tabla.Campos()[static_cast<std::size_t>(c)].ancho); };
+        const std::size_t ancho1 = ancho(c1), ancho2 = campo2 ? ancho(c2) : 0;
+        l.claves.Reservar(tabla.FilasGuardadas());
         std::string clave;
         for (tabla.Primero(); !tabla.FinDeTabla(); tabla.Siguiente()) {
-            const std::string_view k = campo2 ? std::string_view(core::ClaveDoble(clave, tabla.VerTexto(c1), tabla.VerTexto(c2)))
-                                              : tabla.VerTexto(c1);
+            const char* r = tabla.Registro().data();
+            const std::string_view v1 = SinBlancosDer(std::string_view(r + desde1, ancho1));
+            const std::string_view k =
+                campo2 ? std::string_view(core::ClaveDoble(clave, v1, SinBlancosDer(std::string_view(r + desde2, ancho2))))
+                       : v1;
             bool nueva = false;
             l.claves.Insertar(k, &nueva);
             if (nueva) l.valores.push_back(valor());

@@ -1,10 +1,11 @@
-// Whole-number conversion and the Spanish date formats.
+// Whole-number conversion, the Spanish date formats and two-part keys.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 #include <vector>
 
+#include "core/claves.h"
 #include "core/errores.h"
 #include "core/reloj.h"
 
@@ -58,3 +59,22 @@ TEST(RelojSistema, DaUnaFechaPlausible) {
 
 }  // namespace
 }  // namespace core
+
+// A key of two texts reads as its parts' lengths and bytes, short or long,
+// the same whether the buffer is fresh or reused.
+TEST(ClaveDoble, LargosYBytesDeCadaParte) {
+    const std::string largo(12, 'x');
+    const struct {
+        std::string_view a, b, clave;
+    } casos[] = {{"", "", "0:0:"},
+                 {"AB", "C", "2:AB1:C"},
+                 {"A", "BC", "1:A2:BC"},
+                 {"123456789", "", "9:1234567890:"},
+                 {"", largo, "0:12:xxxxxxxxxxxx"},
+                 {largo, "qr", "12:xxxxxxxxxxxx2:qr"}};
+    std::string reutilizada(40, '#');
+    for (const auto& c : casos) {
+        EXPECT_EQ(core::ClaveDoble(c.a, c.b), c.clave);
+        EXPECT_EQ(core::ClaveDoble(reutilizada, c.a, c.b), c.clave);
+    }
+}
