@@ -370,8 +370,55 @@ void EscritorXML::AbrirHijo() {
     pila_.back().hijos = true;
 }
 
+// In a byte-oriented output, a line whose values' bytes all stand for
+// themselves (most lines) is made by copying: markup is ASCII there.
+std::size_t EscritorXML::LargoLineaDirecta(std::size_t nivel, std::string_view nombre, std::string_view atributo,
+                                           std::string_view valorAtributoAnsi, std::string_view textoAnsi) const {
+    if (formato_.codificacion == Codificacion::Utf16 || formato_.codificacion == Codificacion::Utf16LE ||
+        formato_.codificacion == Codificacion::Utf16BE)
+        return 0;
+    for (char c : valorAtributoAnsi)
+        if (!identidad_[kAtributo][static_cast<unsigned char>(c)]) return 0;
+    for (char c : textoAnsi)
+        if (!identidad_[kTexto][static_cast<unsigned char>(c)]) return 0;
+    const std::size_t n = nivel + 1 + nombre.size() + 1 + atributo.size() + 2 + valorAtributoAnsi.size();
+    return textoAnsi.empty() ? n + 5 : n + 2 + textoAnsi.size() + 2 + nombre.size() + 2;
+}
+
+void EscritorXML::LineaDirecta(char* p, std::size_t nivel, std::string_view nombre, std::string_view atributo,
+                               std::string_view valorAtributoAnsi, std::string_view textoAnsi) {
+    const auto poner = [&p](std::string_view v) {
+        if (!v.empty()) std::memcpy(p, v.data(), v.size());
+        p += v.size();
+    };
+    std::memset(p, '\t', nivel);
+    p += nivel;
+    *p++ = '<';
+    poner(nombre);
+    *p++ = ' ';
+    poner(atributo);
+    poner("=\"");
+    poner(valorAtributoAnsi);
+    if (textoAnsi.empty()) {
+        poner("\" />\n");
+        return;
+    }
+    poner("\">");
+    poner(textoAnsi);
+    poner("</");
+    poner(nombre);
+    poner(">\n");
+}
+
 void EscritorXML::LineaElemento(std::size_t nivel, std::string_view nombre, std::string_view atributo,
                                 std::string_view valorAtributoAnsi, std::string_view textoAnsi) {
+    if (const std::size_t n = LargoLineaDirecta(nivel, nombre, atributo, valorAtributoAnsi, textoAnsi);
+        n && n <= buffer_.size()) {
+        Asegurar(n);
+        LineaDirecta(buffer_.data() + pos_, nivel, nombre, atributo, valorAtributoAnsi, textoAnsi);
+        pos_ += n;
+        return;
+    }
     Sangrar(nivel);
     Crudo("<");
     Crudo(nombre);
@@ -424,32 +471,10 @@ void EscritorXML::PrepararMarcado(std::string& destino, std::string_view ascii) 
 void EscritorXML::PrepararElemento(std::string& destino, std::size_t nivel, std::string_view nombre,
                                    std::string_view atributo, std::string_view valorAtributoAnsi,
                                    std::string_view textoAnsi) {
-    // In a byte-oriented output, values whose bytes all stand for themselves
-    // (most of them) make the line by appending: markup is ASCII there.
-    const auto propios = [&](std::string_view v, Modo modo) {
-        for (char c : v)
-            if (!identidad_[modo][static_cast<unsigned char>(c)]) return false;
-        return true;
-    };
-    if (formato_.codificacion != Codificacion::Utf16 && formato_.codificacion != Codificacion::Utf16LE &&
-        formato_.codificacion != Codificacion::Utf16BE && propios(valorAtributoAnsi, kAtributo) &&
-        propios(textoAnsi, kTexto)) {
-        destino.append(nivel, '\t');
-        destino += '<';
-        destino.append(nombre);
-        destino += ' ';
-        destino.append(atributo);
-        destino.append("=\"", 2);
-        destino.append(valorAtributoAnsi);
-        if (textoAnsi.empty()) {
-            destino.append("\" />\n", 5);
-            return;
-        }
-        destino.append("\">", 2);
-        destino.append(textoAnsi);
-        destino.append("</", 2);
-        destino.append(nombre);
-        destino.append(">\n", 2);
+    if (const std::size_t n = LargoLineaDirecta(nivel, nombre, atributo, valorAtributoAnsi, textoAnsi)) {
+        const std::size_t antes = destino.size();
+        destino.resize(antes + n);
+        LineaDirecta(destino.data() + antes, nivel, nombre, atributo, valorAtributoAnsi, textoAnsi);
         return;
     }
     Preparar(destino, [&] { LineaElemento(nivel, nombre, atributo, valorAtributoAnsi, textoAnsi); });

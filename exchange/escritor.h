@@ -109,6 +109,12 @@ private:
     void AbrirHijo();                                   // the open element gets a child
     void LineaElemento(std::size_t nivel, std::string_view nombre, std::string_view atributo,
                        std::string_view valorAtributoAnsi, std::string_view textoAnsi);
+    // The length of the line LineaElemento writes when it is copied as it
+    // stands (0 when it is not), and the copy.
+    std::size_t LargoLineaDirecta(std::size_t nivel, std::string_view nombre, std::string_view atributo,
+                                  std::string_view valorAtributoAnsi, std::string_view textoAnsi) const;
+    static void LineaDirecta(char* p, std::size_t nivel, std::string_view nombre, std::string_view atributo,
+                             std::string_view valorAtributoAnsi, std::string_view textoAnsi);
     template <class Escribir>
     void Preparar(std::string& destino, Escribir&& escribir);
     void Sangrar(std::size_t nivel);
