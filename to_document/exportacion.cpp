@@ -253,6 +253,7 @@ private:
         const auto ancho = [&](int c) { return static_cast<std::size_t>(tabla.Campos()[static_cast<std::size_t>(c)].ancho); };
         const std::size_t ancho1 = ancho(c1), ancho2 = campo2 ? ancho(c2) : 0;
         l.claves.Reservar(tabla.FilasGuardadas());
+        l.valores.reserve(tabla.FilasGuardadas());
         std::string clave;
         for (tabla.Primero(); !tabla.FinDeTabla(); tabla.Siguiente()) {
             const char* r = tabla.Registro().data();
