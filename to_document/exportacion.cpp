@@ -491,7 +491,10 @@ private:
     } else if (n >= 4 && n < 8) {
         std::memcpy(d, v, 4);
         std::memcpy(d + n - 4, v + n - 4, 4);
-    } else if (n > 16) {
+    } else if (n > 16 && n <= 32) {
+        std::memcpy(d, v, 16);
+        std::memcpy(d + n - 16, v + n - 16, 16);
+    } else if (n > 32) {
         std::memcpy(d, v, n);
     } else if (n) {
         d[0] = v[0];
@@ -515,7 +518,7 @@ public:
         }
     }
     // The number of the key in the row's bytes `fila`.
-    std::uint32_t Numero(const char* fila, bool& nueva) {
+    [[gnu::always_inline]] std::uint32_t Numero(const char* fila, bool& nueva) {
         char* p = numeros_.Llave();
         for (const Pieza& x : piezas_) {
             CopiarCorto(p, fila + x.desde, x.ancho);
