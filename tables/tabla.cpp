@@ -278,6 +278,10 @@ struct Tabla::Impl {
     const char* Fila(std::uint32_t i) {
         if (i >= filasArchivo) return agregadas.data() + std::size_t(i - filasArchivo) * largoRegistro;
         if (i >= vDesde && i < vHasta) return ventana.data() + std::size_t(i - vDesde) * largoRegistro;
+        return CargarVentana(i);
+    }
+    // Reads the window of rows that holds file row i; its bytes.
+    [[gnu::noinline]] const char* CargarVentana(std::uint32_t i) {
         std::uint32_t desdeFila = i;
         std::size_t filas;
         const std::size_t porVentana = std::max<std::size_t>(1, kVentana / largoRegistro);
