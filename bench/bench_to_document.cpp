@@ -74,6 +74,26 @@ void Fila(Tabla& t, std::initializer_list<std::pair<const char*, std::string>> v
     t.Grabar();
 }
 
+// Seven slots a day, Monday to Friday, in two frames starting at `inicio0` and
+// `inicio1` minutes, `paso` minutes apart (each 55 minutes long), and the one
+// period. Closes both tables.
+void EscribirTramos(Tabla& t, Tabla& p, int inicio0, int inicio1, int paso) {
+    for (int marco = 0; marco < 2; ++marco)
+        for (int d = 1; d <= 5; ++d)
+            for (int h = 1; h <= 7; ++h) {
+                const int ini = (marco ? inicio1 : inicio0) + (h - 1) * paso;
+                char desde[8], hasta[8];
+                std::snprintf(desde, sizeof desde, "%02d:%02d", ini / 60 % 100, ini % 60);
+                std::snprintf(hasta, sizeof hasta, "%02d:%02d", (ini + 55) / 60 % 100, (ini + 55) % 60);
+                Fila(t, {{"DIHO", std::to_string(d * 10 + h)}, {"CODDIHO", std::to_string(marco * 100 + d * 10 + h)},
+                         {"DIA", std::to_string(d)}, {"HORA", std::to_string(h)}, {"HORADESDE", desde},
+                         {"HORAHASTA", hasta}, {"MARCO", std::to_string(marco)}});
+            }
+    t.Cerrar();
+    Fila(p, {{"CJORNADA", "ORD"}, {"FECINI", "15/09/2025"}, {"FECFIN", "31/05/2026"}});
+    p.Cerrar();
+}
+
 struct Escenario {
     fs::path raiz, trabajo, documento, salida, base;
     std::int64_t filas = 0;
@@ -117,24 +137,8 @@ Escenario Preparar(std::int64_t filas) {
         t.Cerrar();
     }
     {
-        Tabla t = abrir("DIASHORAST");
-        for (int marco = 0; marco < 2; ++marco)
-            for (int d = 1; d <= 5; ++d)
-                for (int h = 1; h <= 7; ++h) {
-                    const int ini = (marco ? 900 : 480) + (h - 1) * 60;
-                    char desde[8], hasta[8];
-                    std::snprintf(desde, sizeof desde, "%02d:%02d", ini / 60 % 100, ini % 60);
-                    std::snprintf(hasta, sizeof hasta, "%02d:%02d", (ini + 55) / 60 % 100, (ini + 55) % 60);
-                    Fila(t, {{"DIHO", std::to_string(d) + std::to_string(h)}, {"CODDIHO", std::to_string(marco * 100 + d * 10 + h)},
-                             {"DIA", std::to_string(d)}, {"HORA", std::to_string(h)}, {"HORADESDE", desde},
-                             {"HORAHASTA", hasta}, {"MARCO", std::to_string(marco)}});
-                }
-        t.Cerrar();
-    }
-    {
-        Tabla t = abrir("PERIODOS");
-        Fila(t, {{"CJORNADA", "ORD"}, {"FECINI", "15/09/2025"}, {"FECFIN", "31/05/2026"}});
-        t.Cerrar();
+        Tabla t = abrir("DIASHORAST"), p = abrir("PERIODOS");
+        EscribirTramos(t, p, 480, 900, 60);
     }
     simulado::OpcionesSimulado op;
     op.carpeta = e.trabajo;
@@ -416,24 +420,8 @@ EscenarioEscuelas PrepararEscuelas(int escuelas) {
         for (Tabla* t : {&p, &g, &a, &n, &n2, &au}) t->Cerrar();
     }
     {
-        Tabla t = abrir("DIASHORAST");
-        for (int marco = 0; marco < 2; ++marco)
-            for (int d = 1; d <= 5; ++d)
-                for (int h = 1; h <= 7; ++h) {
-                    const int ini = (marco ? 540 : 495) + (h - 1) * 55;
-                    char desde[8], hasta[8];
-                    std::snprintf(desde, sizeof desde, "%02d:%02d", ini / 60 % 100, ini % 60);
-                    std::snprintf(hasta, sizeof hasta, "%02d:%02d", (ini + 55) / 60 % 100, (ini + 55) % 60);
-                    Fila(t, {{"DIHO", std::to_string(d * 10 + h)}, {"CODDIHO", std::to_string(marco * 100 + d * 10 + h)},
-                             {"DIA", std::to_string(d)}, {"HORA", std::to_string(h)}, {"HORADESDE", desde},
-                             {"HORAHASTA", hasta}, {"MARCO", std::to_string(marco)}});
-                }
-        t.Cerrar();
-    }
-    {
-        Tabla t = abrir("PERIODOS");
-        Fila(t, {{"CJORNADA", "ORD"}, {"FECINI", "15/09/2025"}, {"FECFIN", "31/05/2026"}});
-        t.Cerrar();
+        Tabla t = abrir("DIASHORAST"), p = abrir("PERIODOS");
+        EscribirTramos(t, p, 495, 540, 55);
     }
     {
         const tablas::Esquema soluc{"SOLUC",

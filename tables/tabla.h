@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/copia.h"
 #include "core/errores.h"
 #include "core/reloj.h"
 
@@ -139,7 +140,7 @@ public:
             if (c.tipo == 'C') {
                 char* d = e->fila + c.desde;
                 const std::size_t n = valor.size() < c.ancho ? valor.size() : c.ancho;
-                Copiar(d, valor.data(), n);
+                core::CopiarCorto(d, valor.data(), n);
                 // A field of a new row is still blank until its first write.
                 const std::uint64_t bit = campo < 64 ? std::uint64_t(1) << campo : 0;
                 if (!(e->enBlanco & bit)) std::memset(d + n, ' ', c.ancho - n);
@@ -190,22 +191,6 @@ public:
     };
 
 private:
-    // memcpy, with short texts (most values) copied in a few moves.
-    [[gnu::always_inline]] static void Copiar(char* d, const char* v, std::size_t n) {
-        if (n >= 8 && n <= 16) {
-            std::memcpy(d, v, 8);
-            std::memcpy(d + n - 8, v + n - 8, 8);
-        } else if (n >= 4 && n < 8) {
-            std::memcpy(d, v, 4);
-            std::memcpy(d + n - 4, v + n - 4, 4);
-        } else if (n > 16) {
-            std::memcpy(d, v, n);
-        } else if (n) {
-            d[0] = v[0];
-            d[n / 2] = v[n / 2];
-            d[n - 1] = v[n - 1];
-        }
-    }
     struct Impl;
     void EscribirTextoGeneral(int campo, std::string_view valor);
     void EscribirLogicoGeneral(int campo, bool valor);

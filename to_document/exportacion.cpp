@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/claves.h"
+#include "core/copia.h"
 #include "core/errores.h"
 #include "core/mensajes.h"
 #include "core/sistema.h"
@@ -483,25 +484,6 @@ private:
     std::vector<Reciente> recientes_;
 };
 
-// A short run of bytes copied in a few moves (keys are a few words long).
-[[gnu::always_inline]] inline void CopiarCorto(char* d, const char* v, std::size_t n) {
-    if (n >= 8 && n <= 16) {
-        std::memcpy(d, v, 8);
-        std::memcpy(d + n - 8, v + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-        std::memcpy(d, v, 4);
-        std::memcpy(d + n - 4, v + n - 4, 4);
-    } else if (n > 16 && n <= 32) {
-        std::memcpy(d, v, 16);
-        std::memcpy(d + n - 16, v + n - 16, 16);
-    } else if (n > 32) {
-        std::memcpy(d, v, n);
-    } else if (n) {
-        d[0] = v[0];
-        d[n / 2] = v[n / 2];
-        d[n - 1] = v[n - 1];
-    }
-}
 
 // The raw key of some fields of a row, numbered: the fields' bytes one after
 // the other; fields side by side in the row are copied as one piece.
@@ -521,7 +503,7 @@ public:
     [[gnu::always_inline]] std::uint32_t Numero(const char* fila, bool& nueva) {
         char* p = numeros_.Llave();
         for (const Pieza& x : piezas_) {
-            CopiarCorto(p, fila + x.desde, x.ancho);
+            core::CopiarCorto(p, fila + x.desde, x.ancho);
             p += x.ancho;
         }
         return numeros_.Numero(nueva);
