@@ -527,7 +527,9 @@ int Marcos(const fs::path& exe, const fs::path& documento) {
     PostMessageW(Control(d, kBitBtnContinuar), WM_KEYUP, VK_RETURN, 0);
     EsperarMensaje(L"Proceso finalizado", "final de la conversion");
 
-    Comprobar(!IsWindowEnabled(Control(v, kBExportar)) && !IsWindowEnabled(Control(v, kBImportar)),
+    // The buttons change once the message box is gone and the handler goes on.
+    Comprobar(Esperar([&] { return !IsWindowEnabled(Control(v, kBExportar)) && !IsWindowEnabled(Control(v, kBImportar)); },
+                      10000),
               "los botones de conversion siguen habilitados tras una conversion terminada");
     Comprobar(IsWindowEnabled(Control(v, kBClose)) && IsWindowEnabled(Control(v, kButton1)),
               "\"Salir\" o \"F1 Ayuda\" deshabilitados tras la conversion");
