@@ -94,6 +94,20 @@ void EscribirTramos(Tabla& t, Tabla& p, int inicio0, int inicio1, int paso) {
     p.Cerrar();
 }
 
+// A new working folder MTEMP under `raiz` (emptied first) holding every
+// working table, empty.
+fs::path CarpetaConTablasVacias(const fs::path& raiz) {
+    fs::remove_all(raiz);
+    const fs::path trabajo = raiz / "MTEMP";
+    fs::create_directories(trabajo);
+    for (const tablas::Esquema* s : tablas::esquemas::Trabajo()) Tabla::Crear(trabajo, *s, kReloj);
+    return trabajo;
+}
+
+Tabla AbrirParaEscribir(const fs::path& trabajo, const char* nombre) {
+    return Tabla::Abrir(trabajo / (std::string(nombre) + ".DBF"), tablas::Acceso::Exclusivo, &kReloj);
+}
+
 struct Escenario {
     fs::path raiz, trabajo, documento, salida, base;
     std::int64_t filas = 0;
@@ -103,11 +117,8 @@ Escenario Preparar(std::int64_t filas) {
     Escenario e;
     e.filas = filas;
     e.raiz = fs::temp_directory_path() / Num("tmv_bench_to_document_", filas);
-    fs::remove_all(e.raiz);
-    e.trabajo = e.raiz / "MTEMP";
-    fs::create_directories(e.trabajo);
-    for (const tablas::Esquema* s : tablas::esquemas::Trabajo()) Tabla::Crear(e.trabajo, *s, kReloj);
-    const auto abrir = [&](const char* n) { return Tabla::Abrir(e.trabajo / (std::string(n) + ".DBF"), tablas::Acceso::Exclusivo, &kReloj); };
+    e.trabajo = CarpetaConTablasVacias(e.raiz);
+    const auto abrir = [&](const char* n) { return AbrirParaEscribir(e.trabajo, n); };
     {
         Tabla t = abrir("PROFT");
         for (int i = 0; i < 150; ++i)
@@ -379,13 +390,8 @@ EscenarioEscuelas PrepararEscuelas(int escuelas) {
     EscenarioEscuelas e;
     e.escuelas = escuelas;
     e.raiz = fs::temp_directory_path() / Num("tmv_bench_to_document_escuelas_", escuelas);
-    fs::remove_all(e.raiz);
-    e.trabajo = e.raiz / "MTEMP";
-    fs::create_directories(e.trabajo);
-    for (const tablas::Esquema* s : tablas::esquemas::Trabajo()) Tabla::Crear(e.trabajo, *s, kReloj);
-    const auto abrir = [&](const char* n) {
-        return Tabla::Abrir(e.trabajo / (std::string(n) + ".DBF"), tablas::Acceso::Exclusivo, &kReloj);
-    };
+    e.trabajo = CarpetaConTablasVacias(e.raiz);
+    const auto abrir = [&](const char* n) { return AbrirParaEscribir(e.trabajo, n); };
     const auto codigo = [](int escuela, const char* clase, int n) {
         std::string s = Num("E", escuela);
         s += clase;
