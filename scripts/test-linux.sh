@@ -6,17 +6,41 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 
 # The desktop program's tests need an X display: start a private Xvfb when
-# there is none.
+# there is none. The server itself picks a free display number and reports it
+# only once it accepts connections (-displayfd); it never resets between
+# clients (-noreset). A server that does not come up is started again, and
+# its own messages are shown if it still fails.
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
+  XVFB_DIR=$(mktemp -d)
+  XVFB_PID=""
+  trap '[ -n "$XVFB_PID" ] && kill $XVFB_PID 2>/dev/null; rm -rf "$XVFB_DIR"' EXIT
+  for intento in 1 2 3; do
+    : >"$XVFB_DIR/pantalla"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+      3>"$XVFB_DIR/pantalla" >"$XVFB_DIR/registro" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 600); do
+      grep -q '^[0-9][0-9]*$' "$XVFB_DIR/pantalla" && break
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if grep -q '^[0-9][0-9]*$' "$XVFB_DIR/pantalla" && kill -0 "$XVFB_PID" 2>/dev/null; then
+      export DISPLAY=":$(head -n1 "$XVFB_DIR/pantalla")"
+      break
+    fi
+    echo "Xvfb no arranco (intento $intento):"; cat "$XVFB_DIR/registro"
+    kill "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
   done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  [ -n "${DISPLAY:-}" ] || { echo "No se pudo arrancar Xvfb"; exit 1; }
+  echo "Pantalla de pruebas: $DISPLAY"
 fi
 
 cd "${BUILD_DIR:-build}"
-ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
+estado=0
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600 || estado=$?
+if [ "$estado" -ne 0 ] && [ -n "${XVFB_DIR:-}" ]; then
+  kill -0 "$XVFB_PID" 2>/dev/null || echo "Xvfb termino durante las pruebas."
+  echo "--- mensajes de Xvfb:"; cat "$XVFB_DIR/registro"
+fi
+exit "$estado"

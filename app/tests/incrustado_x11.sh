@@ -5,11 +5,11 @@
 # one-frame document into a fresh working folder, write 1 into Mirantel.ini
 # beside its own executable, and end.
 # Usage: incrustado_x11.sh TRANSMIRANTELVELDRA SOURCE_DIR   (exit 77: skipped)
+# It runs on an Xvfb display of its own when Xvfb is installed.
 set -euo pipefail
 PROGRAMA=$1
 FUENTES=$2
 
-if [ -z "${DISPLAY:-}" ]; then echo "Sin pantalla X (DISPLAY): prueba omitida"; exit 77; fi
 for herramienta in xlogo xwininfo xdotool /usr/bin/python3; do
   command -v "$herramienta" >/dev/null || { echo "Falta $herramienta: prueba omitida"; exit 77; }
 done
@@ -20,7 +20,29 @@ T=$(mktemp -d)
 PIDS=()
 limpiar() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$T"; }
 trap limpiar EXIT
-falla() { echo "FALLO: $*"; echo "--- salida de error del programa:"; cat "$T/err" 2>/dev/null || true; exit 1; }
+falla() {
+  echo "FALLO: $*"
+  echo "--- salida de error del programa:"; cat "$T/err" 2>/dev/null || true
+  [ -s "$T/xvfb.log" ] && { echo "--- mensajes de Xvfb:"; cat "$T/xvfb.log"; }
+  exit 1
+}
+
+# A display of the test's own when Xvfb is there (it reports its number only
+# once it accepts connections), so nothing else on a shared display can
+# disturb it; otherwise the display the test was given.
+if command -v Xvfb >/dev/null; then
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$T/pantalla" 2>"$T/xvfb.log" &
+  PIDS+=($!)
+  for _ in $(seq 600); do
+    grep -q '^[0-9][0-9]*$' "$T/pantalla" && break
+    kill -0 "${PIDS[0]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q '^[0-9][0-9]*$' "$T/pantalla" || falla "Xvfb no arranco"
+  export DISPLAY=":$(head -n1 "$T/pantalla")"
+elif [ -z "${DISPLAY:-}" ]; then
+  echo "Sin pantalla X (DISPLAY) ni Xvfb: prueba omitida"; exit 77
+fi
 
 # The program folder: the executable with its reference table.
 mkdir -p "$T/programa" "$T/mtemp"
@@ -37,12 +59,14 @@ for bloque in arbol.getroot().iter('grupo_datos'):
 arbol.write(sys.argv[2], encoding='UTF-8', xml_declaration=True)
 PY
 
-xlogo -geometry 700x320+20+20 -title tmv-anfitrion &
-PIDS+=($!)
+xlogo -geometry 700x320+20+20 -title tmv-anfitrion 2>"$T/xlogo.err" &
+XLOGO=$!
+PIDS+=($XLOGO)
 ANFITRION=""
-for _ in $(seq 100); do
-  ANFITRION=$(xwininfo -root -tree | awk '/"tmv-anfitrion"/ {print $1; exit}')
+for _ in $(seq 300); do
+  ANFITRION=$(xwininfo -root -tree 2>/dev/null | awk '/"tmv-anfitrion"/ {print $1; exit}')
   [ -n "$ANFITRION" ] && break
+  kill -0 "$XLOGO" 2>/dev/null || falla "xlogo termino: $(cat "$T/xlogo.err")"
   sleep 0.1
 done
 [ -n "$ANFITRION" ] || falla "xlogo no aparecio"
