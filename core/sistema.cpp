@@ -207,6 +207,9 @@ FalloEscritura::FalloEscritura(std::uint64_t bytes) : anterior_(gFallo), limite_
 FalloEscritura::~FalloEscritura() { gFallo = anterior_; }
 std::uint64_t FalloEscritura::Escritos() const { return escritos_; }
 bool FalloEscritura::Fallo() const { return fallo_; }
+FalloEscritura* FalloEscritura::Vigente() { return gFallo; }
+FalloEscritura::Heredado::Heredado(FalloEscritura* fallo) : anterior_(gFallo) { gFallo = fallo; }
+FalloEscritura::Heredado::~Heredado() { gFallo = anterior_; }
 
 bool MismaRuta(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code ec;

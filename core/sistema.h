@@ -67,6 +67,24 @@ public:
     // Whether a write was refused.
     bool Fallo() const;
 
+    // The one in force on this thread, or none. A thread that writes on this
+    // thread's behalf takes it over with a Heredado, so that the failure
+    // follows the bytes wherever they are written.
+    static FalloEscritura* Vigente();
+    // While it lives, writes through EscribirBytes on this thread count
+    // against `fallo` (none: no failure). Only one thread writes through a
+    // FalloEscritura at a time.
+    class Heredado {
+    public:
+        explicit Heredado(FalloEscritura* fallo);
+        Heredado(const Heredado&) = delete;
+        Heredado& operator=(const Heredado&) = delete;
+        ~Heredado();
+
+    private:
+        FalloEscritura* anterior_;
+    };
+
 private:
     FalloEscritura* anterior_;
     std::uint64_t limite_;

@@ -285,6 +285,9 @@ private:
     [[gnu::always_inline]] inline void AgregarTexto(std::string_view texto);
     [[gnu::always_inline]] inline void TerminarValor();
     void TerminarRegistro();
+    void PrimerHijoLeido() const {
+        if (doc_.avisoPrimerHijo_) doc_.avisoPrimerHijo_(doc_);
+    }
     BloqueGuardado* BloquePara(const char* seq);
     ResultadoCarga Fallo(const std::string& nombre, std::string motivo, bool conPosicion);
     ResultadoCarga FalloEn(const std::string& nombre, const std::string& motivo, std::size_t linea,
@@ -347,6 +350,7 @@ void Documento::Lector::CerrarCorridaGuardada(bool porCierre) {
             primerHijoVisto_ = true;
             textoDeDatos_ = false;
             recogerPrimero_ = false;
+            PrimerHijoLeido();
         }
     } else if (!corridaBlanca_ || (corridaTrasApertura_ && porCierre)) {
         AgregarTexto(corrida_);
@@ -462,6 +466,7 @@ void XMLCALL Documento::Lector::Fin(void* u, const XML_Char*) {
             l.enPrimerHijo_ = false;
             l.recogerPrimero_ = false;
             l.doc_.primerHijo_ = std::move(l.primerHijo_);
+            l.PrimerHijoLeido();
         }
     } else if (nivel == 2) {
         l.enDatos_ = false;
@@ -523,6 +528,7 @@ void XMLCALL Documento::Lector::FinCdata(void* u) {
         l.primerHijoVisto_ = true;
         l.textoDeDatos_ = false;
         l.recogerPrimero_ = false;
+        l.PrimerHijoLeido();
     }
     l.ultimoFueApertura_ = false;
 }

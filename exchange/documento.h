@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,6 +127,14 @@ public:
     // were stored as '?'.
     std::size_t Sustituidos() const { return sustituidos_; }
 
+    // `aviso` is called during every later load, once, on the thread that
+    // loads, as soon as the first child of /SERVICIO/BLOQUE_DATOS has been
+    // read whole: the document then gives CodificacionLeida, PrimerHijoDeDatos
+    // and PrologoLeido as far as the root (the declaration and the nodes
+    // before it), while the rest of the file is still to be read and may yet
+    // prove not well-formed. `aviso` must not throw.
+    void AvisarPrimerHijo(std::function<void(const Documento&)> aviso) { avisoPrimerHijo_ = std::move(aviso); }
+
 private:
     class Lector;
     friend class Lector;
@@ -148,6 +157,7 @@ private:
     Codificacion codificacion_ = Codificacion::Utf8;
     std::optional<std::string> primerHijo_;
     std::size_t sustituidos_ = 0;
+    std::function<void(const Documento&)> avisoPrimerHijo_;
 };
 
 // The records of `bloque` (see Documento::Bloque).

@@ -16,6 +16,7 @@ namespace exchange {
 namespace {
 
 constexpr std::size_t kTamanoBuffer = 1u << 20;
+constexpr std::size_t kBuffers = 3;   // one filled, one written, one spare
 const char* const kMarcaTemporal = ".tmv-";
 
 }  // namespace
@@ -86,6 +87,12 @@ EscritorXML::EscritorXML(std::filesystem::path destino, FormatoSalida formato)
     }
     // The writer buffers: each flush is one write to the file.
     std::setvbuf(archivo_, nullptr, _IONBF, 0);
+    try {
+        volcado_ = std::make_unique<Volcado>(archivo_, kTamanoBuffer, kBuffers);
+    } catch (...) {
+        Descartar();
+        throw;
+    }
     if (formato_.marcaOrden) CodigoPunto(0xFEFF, kCrudo);
 }
 
@@ -94,6 +101,7 @@ EscritorXML::~EscritorXML() {
 }
 
 void EscritorXML::Descartar() noexcept {
+    volcado_.reset();   // its thread ends before the file is closed
     if (archivo_) {
         std::fclose(archivo_);
         archivo_ = nullptr;
@@ -146,9 +154,11 @@ void EscritorXML::HacerSitio(std::size_t n) {
 void EscritorXML::Vaciar() {
     if (preparando_) return;
     if (pos_ == 0) return;
-    if (core::EscribirBytes(archivo_, buffer_.data(), pos_) != pos_) ErrorEscritura(errno);
+    buffer_ = volcado_->Entregar(std::move(buffer_), pos_);
     escritos_ += pos_;
     pos_ = 0;
+    // A write that failed is reported at the next buffer (or by Terminar).
+    if (const auto error = volcado_->Fallo()) ErrorEscritura(*error);
 }
 
 void EscritorXML::CodigoPunto(char32_t cp, Modo modo) {
@@ -558,6 +568,9 @@ void EscritorXML::Terminar() {
             throw core::ErrorEjecucion("El documento de resultado qued\xF3 incompleto: falta cerrar '" +
                                        pila_.back().nombre + "'.");
         Vaciar();
+        const auto fallo = volcado_->Terminar();
+        volcado_.reset();
+        if (fallo) ErrorEscritura(*fallo);
         int error = std::fflush(archivo_) != 0 ? errno : 0;
         if (std::fclose(archivo_) != 0 && !error) error = errno ? errno : EIO;
         archivo_ = nullptr;

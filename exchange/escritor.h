@@ -4,8 +4,9 @@
 // with tabs, an element holding only text on one line, an empty element as
 // <name attr="v" />, lines ended by "\n".
 //
-// The file is written through a buffer into a temporary file in the folder of
-// the destination and renamed over the destination by Terminar(): the
+// The file is written through buffers, handed to a thread that writes them
+// while the next is filled, into a temporary file in the folder of the
+// destination and renamed over the destination by Terminar(): the
 // destination is replaced whole or left as it was. A writer destroyed
 // without Terminar() removes its temporary file; one of a killed run is
 // removed by the next writer in that folder. The temporary name is short
@@ -14,12 +15,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "exchange/ansi.h"
 #include "exchange/documento.h"
+#include "exchange/volcado.h"
 
 namespace exchange {
 
@@ -130,6 +133,7 @@ private:
     std::filesystem::path temporal_;
     FormatoSalida formato_;
     std::FILE* archivo_ = nullptr;
+    std::unique_ptr<Volcado> volcado_;   // full buffers go to archivo_ on a thread of their own
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     bool preparando_ = false;      // buffer_ is a scratch buffer that grows, never written out

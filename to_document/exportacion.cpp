@@ -2,12 +2,17 @@
 
 #include <charconv>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +66,145 @@ constexpr const char* kTablas[] = {"SOLUC", "GRUPOST", "CURSOST", "PROFT", "AULA
                                    "ASIGNOMT", "ASIGNOMT2", "DIASHORAST", "ASIGT"};
 enum { kSOLUC, kGRUPOST, kCURSOST, kPROFT, kAULAT, kASIGNOMT, kASIGNOMT2, kDIASHORAST, kASIGT };
 
+// What a load of the chosen document ended with, as the run reports it.
+void ComprobarCarga(const exchange::ResultadoCarga& carga, const exchange::Documento& doc, const fs::path& documento) {
+    if (!carga && carga.noEsIntercambio) throw core::Detencion(carga.mensaje);
+    if (!carga) throw core::ErrorEjecucion(carga.mensaje);
+    if (!doc.PrimerHijoDeDatos())
+        throw core::Detencion("El documento '" + core::TextoRuta(documento) +
+                              "' no contiene datos en /SERVICIO/BLOQUE_DATOS: no se puede leer el a\xF1o "
+                              "acad\xE9mico. Elija un documento XML de VELDRA.");
+}
+
+// What the output needs of the chosen document before its first byte.
+struct Cabecera {
+    exchange::Prologo prologo;   // as far as the root
+    exchange::Codificacion codificacion = exchange::Codificacion::Utf8;
+    std::string anno;            // the academic year (UTF-8)
+};
+
+Cabecera CabeceraDe(const exchange::Documento& doc) {
+    Cabecera c;
+    c.prologo = doc.PrologoLeido();
+    c.codificacion = doc.CodificacionLeida();
+    if (const auto& primero = doc.PrimerHijoDeDatos()) c.anno = PrimerosCaracteres(*primero, 4);
+    return c;
+}
+
+// The chosen document, read in one pass on a thread of its own while the run
+// reads the tables and writes its output. The load hands over the head of the
+// output as soon as it has read the first child of /SERVICIO/BLOQUE_DATOS;
+// whether the whole file is well-formed is known at its end, which the run
+// awaits before it publishes anything. When no thread can be started the
+// document is read at once.
+class CargaParalela {
+public:
+    explicit CargaParalela(const fs::path& documento) : documento_(documento) {
+        doc_.AvisarPrimerHijo([this](const exchange::Documento& d) noexcept {
+            try {
+                Cabecera c = CabeceraDe(d);
+                std::lock_guard<std::mutex> l(m_);
+                cabecera_ = std::move(c);
+            } catch (...) {
+                return;   // no memory: the head is taken from the whole load
+            }
+            listo_.notify_all();
+        });
+        try {
+            hilo_ = std::thread([this] { Cargar(); });
+        } catch (const std::system_error&) {
+            Cargar();
+        }
+    }
+    CargaParalela(const CargaParalela&) = delete;
+    CargaParalela& operator=(const CargaParalela&) = delete;
+    ~CargaParalela() {
+        if (hilo_.joinable()) hilo_.join();
+    }
+
+    // The head, as soon as the load has it. A load that ended without it
+    // throws what it ended with.
+    const Cabecera& EsperarCabecera() {
+        {
+            std::unique_lock<std::mutex> l(m_);
+            listo_.wait(l, [&] { return cabecera_ || terminada_; });
+            if (cabecera_) return *cabecera_;
+        }
+        EsperarFin();
+        cabecera_ = CabeceraDe(doc_);
+        return *cabecera_;
+    }
+
+    // Waits for the end of the load and throws what a failed load ended with.
+    // The whole prolog, nodes after the root included, when it succeeded.
+    const exchange::Prologo& EsperarFin() {
+        if (hilo_.joinable()) hilo_.join();
+        if (excepcion_) std::rethrow_exception(excepcion_);
+        ComprobarCarga(resultado_, doc_, documento_);
+        return doc_.PrologoLeido();
+    }
+
+private:
+    void Cargar() noexcept {
+        try {
+            resultado_ = doc_.Cargar(documento_, {});
+        } catch (...) {
+            excepcion_ = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> l(m_);
+            terminada_ = true;
+        }
+        listo_.notify_all();
+    }
+
+    const fs::path documento_;
+    exchange::Documento doc_;
+    exchange::ResultadoCarga resultado_;
+    std::exception_ptr excepcion_;
+    std::mutex m_;
+    std::condition_variable listo_;
+    std::optional<Cabecera> cabecera_;
+    bool terminada_ = false;
+    std::thread hilo_;   // last: started once everything it uses exists
+};
+
+// Writes the whole output into the temporary file of `w`, the head of the
+// output from `cabecera` and the prolog `prologo`.
+void EscribirSalida(exchange::EscritorXML& w, const Cabecera& cabecera, const exchange::Prologo& prologo,
+                    const std::string& fechaInicio, const std::string& fechaFin, std::vector<Tabla>& t,
+                    const OpcionesExportacion& op, core::Informe& informe) {
+    w.NodosPrevios(prologo);
+
+    const core::RelojSistema relojSistema;
+    const core::FormatoFechaEspanol formatoEspanol;
+    const core::Reloj& reloj = op.reloj ? *op.reloj : relojSistema;
+    const core::FormatoFecha& formato = op.formato ? *op.formato : formatoEspanol;
+    const core::FechaHora ahora = reloj.Ahora();
+
+    w.Abrir("SERVICIO");
+    w.Atributo("modulo", "HORARIOS");
+    w.Atributo("tipo", "I");
+    w.Atributo("autor", "HORARIOS");
+    w.Atributo("fecha", formato.FechaCorta(ahora) + " " + formato.HoraLarga(ahora));
+    w.Abrir("BLOQUE_DATOS");
+    w.Abrir("grupo_datos");
+    w.Atributo("seq", "ANNO_ACADEMICO");
+    w.Abrir("dato");
+    w.Atributo("nombre_dato", "C_ANNO");
+    w.TextoUtf8(cabecera.anno);
+    w.Cerrar();
+    w.Cerrar();
+    w.Abrir("grupo_datos");
+    w.Atributo("seq", "HORARIOS_REGULARES");
+    w.Atributo("registros", static_cast<std::int64_t>(t[kPROFT].ContarFilas()));
+    TablasHorario th{t[kPROFT], t[kSOLUC], t[kASIGT], t[kASIGNOMT], t[kASIGNOMT2], t[kDIASHORAST], t[kGRUPOST]};
+    EscribirHorariosRegulares(w, fechaInicio, fechaFin, th, &informe);
+    w.Cerrar();
+    w.Cerrar();
+    w.Cerrar();
+}
+
 void Ejecutar(const fs::path& documento, const OpcionesExportacion& op, core::Informe& informe) {
     const fs::path carpeta =
         op.carpetaTrabajo.empty() ? tablas::CarpetaTrabajoPredeterminada() : op.carpetaTrabajo;
@@ -80,68 +224,52 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op, core::In
         t.push_back(Tabla::Abrir(*ruta, tablas::Acceso::Exclusivo, op.reloj));
     }
 
-    // The chosen document gives its prolog and the academic year.
-    // It is read in one pass; none of its blocks is kept.
-    exchange::Documento doc;
-    const exchange::ResultadoCarga carga = doc.Cargar(documento, {});
-    if (!carga && carga.noEsIntercambio) throw core::Detencion(carga.mensaje);
-    if (!carga) throw core::ErrorEjecucion(carga.mensaje);
-    const std::optional<std::string>& primero = doc.PrimerHijoDeDatos();
-    if (!primero)
-        throw core::Detencion("El documento '" + core::TextoRuta(documento) +
-                        "' no contiene datos en /SERVICIO/BLOQUE_DATOS: no se puede leer el a\xF1o "
-                        "acad\xE9mico. Elija un documento XML de VELDRA.");
-    const std::string anno = PrimerosCaracteres(*primero, 4);
+    // The chosen document gives its prolog and the academic year. It is read
+    // in one pass, beside the rest of the run; none of its blocks is kept.
+    CargaParalela carga(documento);
+    try {
+        const Cabecera& cabecera = carga.EsperarCabecera();
 
-    const auto periodos = archivos.Buscar("PERIODOS.DBF");
-    if (!periodos) throw core::Detencion(core::mensajes::kFaltaPeriodos);
-    std::string fechaInicio, fechaFin;
-    {
-        Tabla p = Tabla::Abrir(*periodos, tablas::Acceso::Compartido, op.reloj);
-        p.Primero();
-        if (!p.FinDeTabla()) {
-            fechaInicio = p.LeerTexto("FECINI");
-            fechaFin = p.LeerTexto("FECFIN");
+        const auto periodos = archivos.Buscar("PERIODOS.DBF");
+        if (!periodos) throw core::Detencion(core::mensajes::kFaltaPeriodos);
+        std::string fechaInicio, fechaFin;
+        {
+            Tabla p = Tabla::Abrir(*periodos, tablas::Acceso::Compartido, op.reloj);
+            p.Primero();
+            if (!p.FinDeTabla()) {
+                fechaInicio = p.LeerTexto("FECINI");
+                fechaFin = p.LeerTexto("FECFIN");
+            }
+            p.Cerrar();
         }
-        p.Cerrar();
+
+        // The output, beside the chosen document.
+        fs::path salida = documento.parent_path() / "ResultadoMiran";
+        salida += documento.filename();
+        const exchange::FormatoSalida formato = exchange::FormatoSegunDeclaracion(cabecera.prologo, cabecera.codificacion);
+        std::optional<exchange::EscritorXML> w;
+        w.emplace(salida, formato);
+        EscribirSalida(*w, cabecera, cabecera.prologo, fechaInicio, fechaFin, t, op, informe);
+
+        // Nothing is published before the whole document has proved well-formed.
+        const exchange::Prologo& prologo = carga.EsperarFin();
+        if (prologo.nodos.size() != cabecera.prologo.nodos.size()) {
+            // Comments or processing instructions after its root: they belong
+            // before the new root, so the output is written again.
+            w.reset();
+            informe = core::Informe(informe.ObtenerSentido());
+            w.emplace(salida, formato);
+            EscribirSalida(*w, cabecera, prologo, fechaInicio, fechaFin, t, op, informe);
+        }
+
+        for (Tabla& tabla : t) tabla.Cerrar();
+        w->Terminar();
+    } catch (...) {
+        // A document that is not well-formed is what the run reports, as
+        // when it was read before anything else.
+        carga.EsperarFin();
+        throw;
     }
-
-    // The output, beside the chosen document.
-    fs::path salida = documento.parent_path() / "ResultadoMiran";
-    salida += documento.filename();
-    exchange::EscritorXML w(salida, exchange::FormatoSegunDeclaracion(doc.PrologoLeido(), doc.CodificacionLeida()));
-    w.NodosPrevios(doc.PrologoLeido());
-
-    const core::RelojSistema relojSistema;
-    const core::FormatoFechaEspanol formatoEspanol;
-    const core::Reloj& reloj = op.reloj ? *op.reloj : relojSistema;
-    const core::FormatoFecha& formato = op.formato ? *op.formato : formatoEspanol;
-    const core::FechaHora ahora = reloj.Ahora();
-
-    w.Abrir("SERVICIO");
-    w.Atributo("modulo", "HORARIOS");
-    w.Atributo("tipo", "I");
-    w.Atributo("autor", "HORARIOS");
-    w.Atributo("fecha", formato.FechaCorta(ahora) + " " + formato.HoraLarga(ahora));
-    w.Abrir("BLOQUE_DATOS");
-    w.Abrir("grupo_datos");
-    w.Atributo("seq", "ANNO_ACADEMICO");
-    w.Abrir("dato");
-    w.Atributo("nombre_dato", "C_ANNO");
-    w.TextoUtf8(anno);
-    w.Cerrar();
-    w.Cerrar();
-    w.Abrir("grupo_datos");
-    w.Atributo("seq", "HORARIOS_REGULARES");
-    w.Atributo("registros", static_cast<std::int64_t>(t[kPROFT].ContarFilas()));
-    TablasHorario th{t[kPROFT], t[kSOLUC], t[kASIGT], t[kASIGNOMT], t[kASIGNOMT2], t[kDIASHORAST], t[kGRUPOST]};
-    EscribirHorariosRegulares(w, fechaInicio, fechaFin, th, &informe);
-    w.Cerrar();
-    w.Cerrar();
-    w.Cerrar();
-
-    for (Tabla& tabla : t) tabla.Cerrar();
-    w.Terminar();
 }
 
 }  // namespace
