@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <random>
@@ -534,6 +535,7 @@ Llamadas LeerLlamadas() {
 
 struct MedidaEscuelas {
     double run = 0;
+    double cpu = 0;       // the run's processor time, all its threads together
     double mediana = 0;   // of the ratios of each run to the baseline timed beside it
     PartesBase base;
     double picoMb = 0, salidaMb = 0, documentoMb = 0;
@@ -559,9 +561,11 @@ void BM_Escuelas(benchmark::State& state) {
         const Llamadas l1 = LeerLlamadas();
         const long long antes = LeerKb("VmRSS:");
         ReiniciarPico();
+        const std::clock_t c0 = std::clock();
         const auto t0 = std::chrono::steady_clock::now();
         EjecutarEscuelas(e);
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        m.cpu += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
         const long long pico = LeerKb("VmHWM:");
         const Llamadas l2 = LeerLlamadas();
         m.llamadasBase = {l1.lecturas - l0.lecturas, l1.escrituras - l0.escrituras};
@@ -576,6 +580,7 @@ void BM_Escuelas(benchmark::State& state) {
         m.picoMb = std::max(m.picoMb, (pico - antes) / 1024.0);
     }
     m.run /= n;
+    m.cpu /= n;
     std::sort(ratios.begin(), ratios.end());
     m.mediana = ratios.size() % 2 ? ratios[ratios.size() / 2]
                                   : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
@@ -680,21 +685,23 @@ int main(int argc, char** argv) {
     if (!medidasEscuelas.empty()) {
         std::printf("\nEscuelas: la ejecuci\xC3\xB3n contra la E/S desnuda (cargar el documento elegido, leer las tablas "
                     "una vez, escribir los bytes de la salida una vez)\n");
-        std::printf("%8s %9s %8s %9s %8s %8s %8s %8s %8s %12s %12s %9s\n", "escuelas", "SOLUC", "doc MB", "salida MB",
-                    "run ms", "base ms", "(doc", "tablas", "escr.)", "x base", "read/write", "pico MB");
+        std::printf("%8s %9s %8s %9s %8s %8s %8s %8s %8s %8s %12s %12s %9s\n", "escuelas", "SOLUC", "doc MB",
+                    "salida MB", "run ms", "CPU ms", "base ms", "(doc", "tablas", "escr.)", "x base", "read/write",
+                    "pico MB");
         for (const auto& [es, m] : medidasEscuelas) {
             const double base = m.base.documento + m.base.tablas + m.base.escritura;
             char llamadas[64];
             std::snprintf(llamadas, sizeof llamadas, "%lld/%lld", m.llamadasRun.lecturas, m.llamadasRun.escrituras);
-            std::printf("%8d %9lld %8.1f %9.1f %8.0f %8.0f %8.0f %8.0f %8.0f %5.2f (1.3) %12s %9.1f\n", es,
-                        static_cast<long long>(m.filas), m.documentoMb, m.salidaMb, m.run * 1e3, base * 1e3,
+            std::printf("%8d %9lld %8.1f %9.1f %8.0f %8.0f %8.0f %8.0f %8.0f %8.0f %5.2f (1.3) %12s %9.1f\n", es,
+                        static_cast<long long>(m.filas), m.documentoMb, m.salidaMb, m.run * 1e3, m.cpu * 1e3, base * 1e3,
                         m.base.documento * 1e3, m.base.tablas * 1e3, m.base.escritura * 1e3, m.mediana, llamadas,
                         m.picoMb);
             std::printf("%8s llamadas de la base (read/write): %lld/%lld\n", "", m.llamadasBase.lecturas,
                         m.llamadasBase.escrituras);
         }
         std::printf("x base: la mediana de las razones de cada ejecuci\xC3\xB3n a la base medida a su lado. "
-                    "Objetivo: x base <= 1.3.\n");
+                    "Objetivo: x base <= 1.3.\nCPU ms: el tiempo de procesador de la ejecuci\xC3\xB3n, sumados "
+                    "todos sus hilos (run ms es su tiempo de reloj).\n");
     }
     std::printf("Carpeta temporal: %s\n", fs::temp_directory_path().string().c_str());
     return 0;

@@ -312,6 +312,15 @@ TEST(ConvertirTablasADocumento, LeeSolucComoLaEscribeElProgramaDeHorarios) {
     }
 }
 
+// A document whose year comes first and whose fault lies megabytes later:
+// the run has long begun its output when the fault is read.
+std::string DocumentoConFalloAlFinal(const char* fallo) {
+    std::string d = "<SERVICIO><BLOQUE_DATOS><grupo_datos seq=\"ANNO\"><dato>2026</dato></grupo_datos>\n"
+                    "<grupo_datos seq=\"MATERIAS\">\n";
+    for (int i = 0; i < 100000; ++i) d += "<grupo_datos><dato>M" + std::to_string(i) + "</dato><dato>Materia</dato></grupo_datos>\n";
+    return d + "</grupo_datos></BLOQUE_DATOS></SERVICIO>\n" + fallo;
+}
+
 // Every stop: a clear message, the earlier output untouched, no temporary
 // file, the result code unchanged and every table closed again.
 TEST(ConvertirTablasADocumento, LasDetencionesDejanTodoComoEstaba) {
@@ -330,6 +339,16 @@ TEST(ConvertirTablasADocumento, LasDetencionesDejanTodoComoEstaba) {
          FinEjecucion::Error, "GRUPOST"},
         {"documento mal formado", [](const Escenario& e) { e.Documento("<SERVICIO><BLOQUE_DATOS>"); },
          FinEjecucion::Error, "horario.xml"},
+        {"documento mal formado tras el a\xF1o", [](const Escenario& e) { e.Documento(DocumentoConFalloAlFinal("<otra/>")); },
+         FinEjecucion::Error, "no es un XML v\xE1lido: contenido despu\xE9s del elemento ra\xEDz (l\xEDnea 100004, columna 1)"},
+        {"documento mal formado y DIA no entero",
+         [](const Escenario& e) {
+             e.Documento(DocumentoConFalloAlFinal("&"));
+             fs::remove(e.Trabajo() / "SOLUC.DBF");
+             e.Crear(prueba::EsquemaSoluc("SOLUC", 'C'));
+             e.Filas("SOLUC", {Leccion("PR1", "x3", "1", "0", "MAT", "1A")});
+         },
+         FinEjecucion::Error, "no es un XML v\xE1lido"},
         {"sin BLOQUE_DATOS", [](const Escenario& e) { e.Documento("<SERVICIO><OTRO>2026</OTRO></SERVICIO>"); },
          FinEjecucion::Detenido, "BLOQUE_DATOS"},
         {"BLOQUE_DATOS vac\xEDo", [](const Escenario& e) { e.Documento("<SERVICIO><BLOQUE_DATOS>\n </BLOQUE_DATOS></SERVICIO>"); },
