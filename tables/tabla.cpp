@@ -281,11 +281,12 @@ struct Tabla::Impl {
         return CargarVentana(i);
     }
     // Reads the window of rows that holds file row i; its bytes.
-    [[gnu::noinline]] const char* CargarVentana(std::uint32_t i) {
+    // A sequential reader gets a whole window from row i on.
+    [[gnu::noinline]] const char* CargarVentana(std::uint32_t i, bool secuencial = false) {
         std::uint32_t desdeFila = i;
         std::size_t filas;
         const std::size_t porVentana = std::max<std::size_t>(1, kVentana / largoRegistro);
-        if (i == vHasta && vHasta != 0) {
+        if (secuencial || (i == vHasta && vHasta != 0)) {
             filas = porVentana;
         } else if (std::size_t(filasArchivo) <= porVentana) {
             desdeFila = 0;
@@ -324,15 +325,14 @@ struct Tabla::Impl {
     }
 
     // The value as read, as text.
-    std::string Texto(const char* reg, int c) const {
+    std::string Texto(const char* reg, int c) const { return TextoValor(Valor(reg, c), c); }
+    // The same of the field's stored bytes `v`.
+    std::string TextoValor(std::string_view v, int c) const {
         const char tipo = tipos[c];
         if (tipo == 'C') {
-            const char* p = reg + desde[c];
-            std::size_t n = static_cast<std::size_t>(anchos[c]);
-            while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
-            return std::string(p, n);
+            while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+            return std::string(v);
         }
-        std::string_view v = Valor(reg, c);
         switch (tipo) {
             case 'N': case 'F':
                 return std::string(QuitarAmbos(v));
@@ -884,6 +884,40 @@ std::string_view Tabla::VerTexto(int campo) const {
     }
     m.vista = m.Texto(r, campo);
     return m.vista;
+}
+
+Tabla::Filas Tabla::LeerFilas(std::size_t desde) {
+    TMV_ABIERTA();
+    m.Grabar();
+    if (desde == 0 || desde > m.totalFilas) return {};
+    const auto i = static_cast<std::uint32_t>(desde - 1);
+    Filas r;
+    r.primera = desde;
+    r.largo = m.largoRegistro;
+    if (i >= m.filasArchivo) {
+        r.bytes = m.agregadas.data() + std::size_t(i - m.filasArchivo) * m.largoRegistro;
+        r.cuantas = m.totalFilas - i;
+        return r;
+    }
+    if (i < m.vDesde || i >= m.vHasta) m.CargarVentana(i, true);
+    r.bytes = m.ventana.data() + std::size_t(i - m.vDesde) * m.largoRegistro;
+    r.cuantas = m.vHasta - i;
+    return r;
+}
+
+void Tabla::IrAFila(std::size_t numero) {
+    TMV_ABIERTA();
+    m.Grabar();
+    m.IrA(numero == 0 || numero > m.totalFilas ? m.totalFilas : static_cast<std::uint32_t>(numero - 1));
+}
+
+std::string Tabla::TextoDeCampo(int campo, std::string_view bytes) const {
+    TMV_ABIERTA();
+    if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
+    if (bytes.size() != static_cast<std::size_t>(m.anchos[campo]))
+        throw ErrorTabla("El campo " + m.campos[campo].nombre + " de la tabla " + m.nombreAnsi + " no tiene " +
+                         std::to_string(bytes.size()) + " bytes.");
+    return m.TextoValor(bytes, campo);
 }
 
 std::string_view Tabla::Registro() const {

@@ -127,6 +127,27 @@ public:
     // changes. For inner loops that read every field of every row.
     std::string_view Registro() const;
 
+    // Reading every row in stored order, for inner loops: the stored bytes
+    // of the rows from number `desde` (from 1, as NumeroFila counts) on, as
+    // many as one read brings, each as Registro() gives it, one after the
+    // other, deleted rows included (flag '*'). `cuantas` 0: no row from
+    // `desde` on. Posts a row being appended or edited; ignores the filter
+    // and does not move the current row. Valid until the table moves,
+    // changes or reads again.
+    struct Filas {
+        const char* bytes = nullptr;
+        std::size_t primera = 0;   // the first row's number
+        std::size_t cuantas = 0;
+        std::size_t largo = 0;     // bytes of each row
+    };
+    Filas LeerFilas(std::size_t desde);
+    // Makes row `numero` (from 1) current whatever the filter; past the
+    // last row, the end of the table.
+    void IrAFila(std::size_t numero);
+    // The text LeerTexto(campo) reads from a row whose field holds the
+    // stored bytes `bytes` (exactly the field's width).
+    std::string TextoDeCampo(int campo, std::string_view bytes) const;
+
     // Writing the current row (after Agregar or Editar).
     void EscribirTexto(std::string_view campo, std::string_view valor);  // cut to the width
     void EscribirEntero(std::string_view campo, std::int64_t valor);     // into a C field: decimal text

@@ -434,23 +434,25 @@ struct CamposSoluc {
     bool textos;        // MARCO, ASIG, CODGRUPO, TAREA and AULA are character fields
     bool directo;       // ... and DIA and HORA character or numeric: read from the row's bytes
     std::vector<std::size_t> desde, ancho;   // each field's place in the row's bytes
+    std::size_t largo;                       // the fields' bytes and the deletion flag
 };
 
 CamposSoluc LeerCamposSoluc(const Tabla& soluc) {
     Campo(soluc, "PROF");
     CamposSoluc c{Campo(soluc, "DIA"),  Campo(soluc, "HORA"),     Campo(soluc, "MARCO"), Campo(soluc, "ASIG"),
-                  Campo(soluc, "CODGRUPO"), Campo(soluc, "TAREA"), Campo(soluc, "AULA"), false, true, false, {}, {}};
+                  Campo(soluc, "CODGRUPO"), Campo(soluc, "TAREA"), Campo(soluc, "AULA"), false, true, false, {}, {}, 0};
     const auto tipo = [&](int campo) { return soluc.Campos()[static_cast<std::size_t>(campo)].tipo; };
     c.diaNumerico = tipo(c.dia) != 'C';
     for (int campo : {c.marco, c.asig, c.grupo, c.tarea, c.aula}) c.textos = c.textos && tipo(campo) == 'C';
     const auto legible = [&](int campo) { return tipo(campo) == 'C' || tipo(campo) == 'N' || tipo(campo) == 'F'; };
-    c.directo = c.textos && legible(c.dia) && legible(c.hora);
     std::size_t desde = 1;
     for (const tablas::Campo& campo : soluc.Campos()) {
         c.desde.push_back(desde);
         c.ancho.push_back(static_cast<std::size_t>(campo.ancho));
         desde += static_cast<std::size_t>(campo.ancho);
     }
+    c.largo = desde;
+    c.directo = c.textos && legible(c.dia) && legible(c.hora) && c.largo >= 8;
     return c;
 }
 
@@ -490,36 +492,77 @@ std::string Unir(std::initializer_list<std::string_view> partes) {
 
 constexpr std::uint32_t kNada = 0xFFFFFFFFu;
 
-// Numbers for keys of one fixed length, given in order of arrival: the raw
-// bytes of fixed-width fields of a row, read straight from the row. Keys
-// that differ only in their padding get two numbers; the caller maps each
-// number to what its key's text means. A key is put together in Llave() and
-// handled as whole 64-bit words (zero past its length).
-class NumerosCrudos {
+// The raw key of some fixed-width fields of a row, numbered in order of
+// arrival: the fields' bytes, read straight from the row's. Keys that differ
+// only in their padding get two numbers; the caller maps each number to what
+// its key's text means. A key is handled as 64-bit words loaded from the row:
+// fields side by side as one piece, each piece in 8-byte words, its last word
+// overlapping the one before it; a piece shorter than 8 bytes is taken from
+// 8 bytes of the row around it, the bytes outside it shifted away. Two keys
+// are thus equal exactly when their pieces' bytes are.
+class LlaveCruda {
 public:
-    explicit NumerosCrudos(std::size_t largo) : largo_(largo), palabras_((largo + 7) / 8), llave_(palabras_, 0) {
-        if (palabras_ <= kPalabrasRecientes) recientes_.resize(kRecientes);
+    // `largoFila`: the bytes of a row, at least 8.
+    LlaveCruda(const CamposSoluc& c, std::initializer_list<int> campos, std::size_t largoFila) {
+        struct Pieza {
+            std::size_t desde, ancho;
+        };
+        std::vector<Pieza> piezas;
+        for (int campo : campos) {
+            const std::size_t desde = c.desde[static_cast<std::size_t>(campo)];
+            const std::size_t ancho = c.ancho[static_cast<std::size_t>(campo)];
+            if (!piezas.empty() && piezas.back().desde + piezas.back().ancho == desde)
+                piezas.back().ancho += ancho;
+            else
+                piezas.push_back({desde, ancho});
+        }
+        // A word whose bytes [a, a + ancho) are the piece's.
+        const auto cargar = [&](std::size_t desde, std::size_t a, std::size_t ancho) {
+            unsigned char bytes[8] = {};
+            std::memset(bytes + a, 0xFF, ancho);
+            Carga x{desde, 0};
+            std::memcpy(&x.mascara, bytes, 8);
+            cargas_.push_back(x);
+        };
+        for (const Pieza& x : piezas) {
+            if (x.ancho >= 8) {
+                for (std::size_t i = 0; i + 8 <= x.ancho; i += 8) cargar(x.desde + i, 0, 8);
+                if (x.ancho % 8) cargar(x.desde + x.ancho - 8, 0, 8);
+            } else if (x.ancho > 0) {
+                const std::size_t desde = std::min(x.desde, largoFila - 8);
+                cargar(desde, x.desde - desde, x.ancho);
+            }
+        }
+        palabras_ = cargas_.size();
+        llave_.resize(palabras_);
+        if (palabras_ <= kPalabrasRecientes) {
+            recientes_.resize(kRecientes);
+            std::copy(cargas_.begin(), cargas_.end(), fijas_);
+        }
     }
 
-    // Where the next key's `largo` bytes go.
-    char* Llave() { return reinterpret_cast<char*>(llave_.data()); }
-
-    // The number of the key in Llave(); `nueva` tells whether it was given now.
-    std::uint32_t Numero(bool& nueva) {
+    // The number of the key in the row's bytes `fila`; `nueva` tells
+    // whether it was given now.
+    [[gnu::always_inline]] std::uint32_t Numero(const char* fila, bool& nueva) {
         switch (palabras_) {
-            case 1: return NumeroDe<1>(nueva);
-            case 2: return NumeroDe<2>(nueva);
-            case 3: return NumeroDe<3>(nueva);
-            default: return NumeroDe<0>(nueva);
+            case 1: return NumeroDe<1>(fila, nueva);
+            case 2: return NumeroDe<2>(fila, nueva);
+            case 3: return NumeroDe<3>(fila, nueva);
+            case 4: return NumeroDe<4>(fila, nueva);
+            default: return NumeroDe<0>(fila, nueva);
         }
     }
 
 private:
+    struct Carga {   // a word: the 8 bytes at `desde`, the bytes outside the key masked out
+        std::size_t desde;
+        std::uint64_t mascara;
+    };
     struct Hueco {
         std::uint64_t hash = 0;
         std::uint32_t numero = kNada;
     };
-    static constexpr std::size_t kPalabrasRecientes = 3;
+    static constexpr std::size_t kPalabrasRecientes = 4;
     static constexpr std::size_t kRecientes = 4096;
     struct Reciente {
         std::uint64_t hash = 0;
@@ -527,11 +570,18 @@ private:
         std::uint64_t clave[kPalabrasRecientes] = {};
     };
 
-    // Numero for keys of W words (0: of any length, without the table of
+    // Numero for keys of W words (0: of any number, without the table of
     // recent keys).
     template <std::size_t W>
-    std::uint32_t NumeroDe(bool& nueva) {
-        const std::uint64_t* k = llave_.data();
+    [[gnu::always_inline]] std::uint32_t NumeroDe(const char* fila, bool& nueva) {
+        std::uint64_t propia[W ? W : 1];
+        std::uint64_t* k = W ? propia : llave_.data();
+        const Carga* cargas = W ? fijas_ : cargas_.data();
+        for (std::size_t i = 0; i < (W ? W : palabras_); ++i) {
+            std::uint64_t x;
+            std::memcpy(&x, fila + cargas[i].desde, 8);
+            k[i] = x & cargas[i].mascara;
+        }
         const std::uint64_t h = Hash<W>(k);
         if constexpr (W == 0) {
             return Buscar(k, h, nueva);
@@ -586,7 +636,7 @@ private:
         // into the low ones the tables use.
         static constexpr std::uint64_t kFactores[] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull,
                                                       0x94D049BB133111EBull, 0xFF51AFD7ED558CCDull};
-        std::uint64_t h = largo_;
+        std::uint64_t h = 0;
         for (std::size_t i = 0; i < (W ? W : palabras_); ++i) h += k[i] * kFactores[i % 4];
         h ^= h >> 32;
         h *= 0xD6E8FEB86659FD93ull;
@@ -604,50 +654,14 @@ private:
         }
     }
 
-    std::size_t largo_, palabras_;
-    std::vector<std::uint64_t> llave_;    // the key being put together
+    std::vector<Carga> cargas_;
+    Carga fijas_[kPalabrasRecientes] = {};   // the same, for keys of the table of recent keys
+    std::size_t palabras_ = 0;
+    std::vector<std::uint64_t> llave_;    // the key of NumeroDe<0>
     std::uint32_t cuantos_ = 0;
     std::vector<Hueco> huecos_;           // a power of two long, at most half full
     std::vector<std::uint64_t> claves_;   // key n at n * palabras_
     std::vector<Reciente> recientes_;
-};
-
-
-// The raw key of some fields of a row, numbered: the fields' bytes one after
-// the other; fields side by side in the row are copied as one piece.
-class LlaveCruda {
-public:
-    LlaveCruda(const CamposSoluc& c, std::initializer_list<int> campos) : numeros_(Ancho(c, campos)) {
-        for (int campo : campos) {
-            const std::size_t desde = c.desde[static_cast<std::size_t>(campo)];
-            const std::size_t ancho = c.ancho[static_cast<std::size_t>(campo)];
-            if (!piezas_.empty() && piezas_.back().desde + piezas_.back().ancho == desde)
-                piezas_.back().ancho += ancho;
-            else
-                piezas_.push_back({desde, ancho});
-        }
-    }
-    // The number of the key in the row's bytes `fila`.
-    [[gnu::always_inline]] std::uint32_t Numero(const char* fila, bool& nueva) {
-        char* p = numeros_.Llave();
-        for (const Pieza& x : piezas_) {
-            core::CopiarCorto(p, fila + x.desde, x.ancho);
-            p += x.ancho;
-        }
-        return numeros_.Numero(nueva);
-    }
-
-private:
-    static std::size_t Ancho(const CamposSoluc& c, std::initializer_list<int> campos) {
-        std::size_t n = 0;
-        for (int campo : campos) n += c.ancho[static_cast<std::size_t>(campo)];
-        return n;
-    }
-    struct Pieza {
-        std::size_t desde, ancho;
-    };
-    std::vector<Pieza> piezas_;
-    NumerosCrudos numeros_;
 };
 
 // A lesson as kept from the reading of SOLUC to the writing: its row and the
@@ -674,12 +688,24 @@ public:
         : w_(w), b_(b), inicio_(inicio), fin_(fin) {}
 
     // The lesson of the current SOLUC row, its parts numbered.
-    FilaLeccion Leer(const Tabla& soluc, const CamposSoluc& c) {
+    FilaLeccion Leer(Tabla& soluc, const CamposSoluc& c) {
         const auto fila = static_cast<std::uint32_t>(soluc.NumeroFila());
-        if (c.directo) return LeerCrudo(soluc, fila, c);
+        if (c.directo) return LeerCrudo(soluc, soluc.Registro().data(), fila, c);
         return Leer(
             fila, c, [&](int campo, std::string& copia) { return Texto(soluc, campo, copia); },
             [&](int campo) { return soluc.LeerEntero(campo); });
+    }
+
+    // The lesson of a row of a SOLUC whose fields are read from the row's
+    // bytes (CamposSoluc::directo), `r`.
+    FilaLeccion Leer(Tabla& soluc, const char* r, std::uint32_t fila, const CamposSoluc& c) {
+        return LeerCrudo(soluc, r, fila, c);
+    }
+    // Whether the last lesson read moved the table (and reset).
+    bool Movida() {
+        const bool m = movida_;
+        movida_ = false;
+        return m;
     }
 
     // Subject and group of a lesson, for the warnings.
@@ -694,7 +720,7 @@ public:
         ParteAsignacion& a = asignaciones_[l.asignacion];
         ParteAula& au = aulas_[l.aula];
         ParteTarea& ta = tareas_[l.tarea];
-        if (!t.lista || !a.lista || !au.lista || !ta.lista) Preparar(t, a, au, ta, l.fila);
+        if (!t.lista || !a.lista || !au.lista || !ta.lista) Preparar(t, a, au, ta);
         // <grupo_datos seq="ACTIVIDAD_n">, its eleven values in order, </grupo_datos>
         w_.PreparadosConNumero(Ver(apertura_), static_cast<std::uint64_t>(numero),
                                {Ver(t.antes), Ver(au.linea), Ver(a.lineas), Ver(t.despues), Ver(ta.linea)});
@@ -779,21 +805,27 @@ private:
     // The lesson of a row read from its bytes: each distinct key of raw
     // bytes (slot: DIA, HORA, MARCO; assignment: ASIG, CODGRUPO; room: AULA;
     // task: TAREA, ASIG) is read as text once, when it first appears.
-    FilaLeccion LeerCrudo(const Tabla& soluc, std::uint32_t fila, const CamposSoluc& c) {
-        if (!crudos_) crudos_ = std::make_unique<Crudos>(c);
+    // `r`: the row's bytes. A value the row's bytes do not give as a whole
+    // number is read by the table, on the row made current: Movida() tells
+    // the caller its own pointers into the table may have moved.
+    FilaLeccion LeerCrudo(Tabla& soluc, const char* r, std::uint32_t fila, const CamposSoluc& c) {
+        if (!crudos_) crudos_ = std::make_unique<Crudos>(c, c.largo);
         Crudos& k = *crudos_;
-        const std::string_view r = soluc.Registro();
         const auto bytes = [&](int campo) {
-            return r.substr(c.desde[static_cast<std::size_t>(campo)], c.ancho[static_cast<std::size_t>(campo)]);
+            return std::string_view(r + c.desde[static_cast<std::size_t>(campo)], c.ancho[static_cast<std::size_t>(campo)]);
         };
         const auto texto = [&](int campo, std::string&) { return SinBlancosDer(bytes(campo)); };
         const auto entero = [&](int campo) {
             int v = 0;
-            return EnteroCorto(bytes(campo), v) ? v : soluc.LeerEntero(campo);
+            if (EnteroCorto(bytes(campo), v)) return v;
+            soluc.IrAFila(fila);
+            movida_ = true;
+            r = soluc.Registro().data();
+            return soluc.LeerEntero(campo);
         };
         bool nueva = false;
         FilaLeccion l{fila, kNada, 0, 0, 0};
-        std::uint32_t n = k.tramos.Numero(r.data(), nueva);
+        std::uint32_t n = k.tramos.Numero(r, nueva);
         if (nueva) {
             // As the row's text reads: DIA first, HORA only when placed.
             std::uint32_t tramo = kNada;
@@ -812,14 +844,14 @@ private:
             k.tramo.push_back(tramo);
         }
         l.tramo = k.tramo[n];
-        n = k.asignaciones.Numero(r.data(), nueva);
+        n = k.asignaciones.Numero(r, nueva);
         if (nueva) k.asignacion.push_back(Asignacion(texto(c.asig, copias_[0]), texto(c.grupo, copias_[1])));
         l.asignacion = k.asignacion[n];
         if (l.tramo == kNada) return l;
-        n = k.aulas.Numero(r.data(), nueva);
+        n = k.aulas.Numero(r, nueva);
         if (nueva) k.aula.push_back(Aula(texto(c.aula, copias_[3])));
         l.aula = k.aula[n];
-        n = k.tareas.Numero(r.data(), nueva);
+        n = k.tareas.Numero(r, nueva);
         if (nueva) k.tarea.push_back(Tarea(texto(c.tarea, copias_[4]), texto(c.asig, copias_[0])));
         l.tarea = k.tarea[n];
         return l;
@@ -886,18 +918,9 @@ private:
 
     std::string_view Ver(const Trozo& t) const { return std::string_view(arena_.data() + t.desde, t.largo); }
 
-    // The lines of the parts not yet prepared, from the values of the lesson.
-    void Preparar(ParteTramo& t, ParteAsignacion& a, ParteAula& au, ParteTarea& ta, std::uint32_t fila) {
-        Leccion l;
-        l.fila = fila;
-        l.diho = t.diho;
-        l.marco = t.marco;
-        l.asig = a.asig;
-        l.grupo = a.grupo;
-        l.tarea = ta.tarea;
-        l.aula = au.aula;
-        Faltas f;
-        const ValoresActividad v = ResolverLeccion(l, b_, inicio_, fin_, &f);
+    // The lines of the parts not yet prepared. Each part's values are
+    // resolved once, with the lookups in the order ResolverLeccion makes them.
+    void Preparar(ParteTramo& t, ParteAsignacion& a, ParteAula& au, ParteTarea& ta) {
         if (!preparadas_) {
             // The activity records are children of the open element.
             nivel_ = w_.Profundidad();
@@ -905,48 +928,58 @@ private:
             w_.PrepararMarcado(arena_, std::string(nivel_, '\t') + "<grupo_datos seq=\"ACTIVIDAD_");
             apertura_.largo = arena_.size() - apertura_.desde;
             fechas_.desde = arena_.size();
-            for (std::size_t i : {6, 7})
-                w_.PrepararElemento(arena_, nivel_ + 1, "dato", "nombre_dato", kNombresActividad[i], v[i]);
+            Linea(6, inicio_);
+            Linea(7, fin_);
             fechas_.largo = arena_.size() - fechas_.desde;
             preparadas_ = true;
         }
-        const auto lineas = [&](Trozo& trozo, std::initializer_list<std::size_t> valores) {
-            for (std::size_t i : valores)
-                w_.PrepararElemento(arena_, nivel_ + 1, "dato", "nombre_dato", kNombresActividad[i], v[i]);
-            trozo.largo = arena_.size() - trozo.desde;
-        };
-        if (!t.lista) {
-            t.antes.desde = arena_.size();
-            w_.PrepararMarcado(arena_, "\">\n");
-            lineas(t.antes, {0, 1});
-            t.despues.desde = arena_.size();
-            const std::string fechas(Ver(fechas_));
-            arena_.append(fechas);
-            lineas(t.despues, {8, 9});
-            t.falta = f.tramo;
-            t.lista = true;
-        }
-        if (!au.lista) {
-            au.linea.desde = arena_.size();
-            lineas(au.linea, {2});
-            au.lista = true;
-        }
-        if (!a.lista) {
-            a.lineas.desde = arena_.size();
-            lineas(a.lineas, {3, 4, 5});
-            a.faltaAsignacion = f.asignacion;
-            a.faltaGrupo = f.grupo;
-            a.faltaOferta = f.oferta;
-            a.lista = true;
-        }
+        Faltas f;
+        const to_document::Asignacion* asignacion = a.lista ? nullptr : b_.AsignacionDe(a.asig, a.grupo);
         if (!ta.lista) {
             ta.linea.desde = arena_.size();
-            lineas(ta.linea, {10});
+            Linea(10, ResolverTarea(ta.tarea, a.asig, b_, f));
             w_.PrepararMarcado(arena_, std::string(nivel_, '\t') + "</grupo_datos>\n");
             ta.linea.largo = arena_.size() - ta.linea.desde;
             ta.falta = f.tarea;
             ta.lista = true;
         }
+        if (!t.lista) {
+            const to_document::Tramo& v = ResolverTramo(t.diho, t.marco, b_, f);
+            t.antes.desde = arena_.size();
+            w_.PrepararMarcado(arena_, "\">\n");
+            Linea(0, v.dia);
+            Linea(1, v.codigo);
+            t.antes.largo = arena_.size() - t.antes.desde;
+            t.despues.desde = arena_.size();
+            arena_.append(std::string(Ver(fechas_)));
+            Linea(8, v.minutosDesde);
+            Linea(9, v.minutosHasta);
+            t.despues.largo = arena_.size() - t.despues.desde;
+            t.falta = f.tramo;
+            t.lista = true;
+        }
+        if (!au.lista) {
+            au.linea.desde = arena_.size();
+            Linea(2, ResolverAula(au.aula));
+            au.linea.largo = arena_.size() - au.linea.desde;
+            au.lista = true;
+        }
+        if (!a.lista) {
+            const ValoresAsignacion v = ResolverAsignacion(asignacion, a.asig, a.grupo, b_, f);
+            a.lineas.desde = arena_.size();
+            Linea(3, v.unidad);
+            Linea(4, v.curso);
+            Linea(5, v.materia);
+            a.lineas.largo = arena_.size() - a.lineas.desde;
+            a.faltaAsignacion = f.asignacion;
+            a.faltaGrupo = f.grupo;
+            a.faltaOferta = f.oferta;
+            a.lista = true;
+        }
+    }
+    // The line of the activity value `i`, appended to the arena.
+    void Linea(std::size_t i, std::string_view valor) {
+        w_.PrepararElemento(arena_, nivel_ + 1, "dato", "nombre_dato", kNombresActividad[i], valor);
     }
 
     exchange::EscritorXML& w_;
@@ -969,15 +1002,16 @@ private:
 
     // The raw keys of LeerCrudo and the parts their numbers stand for.
     struct Crudos {
-        explicit Crudos(const CamposSoluc& c)
-            : tramos(c, {c.dia, c.hora, c.marco}),
-              asignaciones(c, {c.asig, c.grupo}),
-              aulas(c, {c.aula}),
-              tareas(c, {c.tarea, c.asig}) {}
+        Crudos(const CamposSoluc& c, std::size_t largo)
+            : tramos(c, {c.dia, c.hora, c.marco}, largo),
+              asignaciones(c, {c.asig, c.grupo}, largo),
+              aulas(c, {c.aula}, largo),
+              tareas(c, {c.tarea, c.asig}, largo) {}
         LlaveCruda tramos, asignaciones, aulas, tareas;
         std::vector<std::uint32_t> tramo, asignacion, aula, tarea;   // a raw key's part (tramo kNada: DIA 0)
     };
     std::unique_ptr<Crudos> crudos_;
+    bool movida_ = false;
 };
 
 // Every teacher's lessons, in SOLUC's order. SOLUC is read in one sequential
@@ -998,20 +1032,44 @@ public:
         std::vector<std::uint32_t> deProfesor;
         std::vector<std::uint32_t> cuantas(profesores_.Tamano() + 1, 0);
         // PROF by its raw bytes: each distinct one looked up once.
-        LlaveCruda crudos(c, {prof});
+        LlaveCruda crudos(c, {prof}, c.largo);
         std::vector<std::uint32_t> profesorDe;
-        for (soluc.Primero(); !soluc.FinDeTabla(); soluc.Siguiente()) {
+        const std::size_t desdeProf = c.desde[static_cast<std::size_t>(prof)];
+        const std::size_t anchoProf = c.ancho[static_cast<std::size_t>(prof)];
+        const auto profesor = [&](const char* r) {
             bool nuevo = false;
-            const std::uint32_t n = crudos.Numero(soluc.Registro().data(), nuevo);
+            const std::uint32_t n = crudos.Numero(r, nuevo);
             if (nuevo) {
-                const std::size_t p = profesores_.Buscar(soluc.VerTexto(prof));
+                const std::size_t p = profesores_.Buscar(SinBlancosDer(std::string_view(r + desdeProf, anchoProf)));
                 profesorDe.push_back(p == exchange::TablaTextos::kNinguno ? kNada : static_cast<std::uint32_t>(p));
             }
-            const std::uint32_t p = profesorDe[n];
-            if (p == kNada) continue;
-            leidas.push_back(actividades.Leer(soluc, c));
+            return profesorDe[n];
+        };
+        const auto agregar = [&](std::uint32_t p, const FilaLeccion& l) {
+            leidas.push_back(l);
             deProfesor.push_back(p);
             ++cuantas[p + 1];
+        };
+        if (c.directo) {
+            // The rows' bytes as the table reads them, a window at a time.
+            Tabla::Filas b;
+            for (std::size_t fila = 1;; ++fila) {
+                if (fila >= b.primera + b.cuantas) {
+                    b = soluc.LeerFilas(fila);
+                    if (b.cuantas == 0) break;
+                }
+                const char* r = b.bytes + (fila - b.primera) * b.largo;
+                if (r[0] == '*') continue;
+                const std::uint32_t p = profesor(r);
+                if (p == kNada) continue;
+                agregar(p, actividades.Leer(soluc, r, static_cast<std::uint32_t>(fila), c));
+                if (actividades.Movida()) b = {};
+            }
+        } else {
+            for (soluc.Primero(); !soluc.FinDeTabla(); soluc.Siguiente()) {
+                const std::uint32_t p = profesor(soluc.Registro().data());
+                if (p != kNada) agregar(p, actividades.Leer(soluc, c));
+            }
         }
         // Grouped by teacher, each teacher's in SOLUC's order.
         for (std::size_t p = 1; p < cuantas.size(); ++p) cuantas[p] += cuantas[p - 1];

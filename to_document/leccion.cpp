@@ -6,57 +6,71 @@ namespace to_document {
 
 namespace {
 
-bool EnBlanco(const std::string& texto) { return exchange::QuitarEspaciosVista(texto).empty(); }
+bool EnBlanco(std::string_view texto) { return exchange::QuitarEspaciosVista(texto).empty(); }
 
 }  // namespace
+
+ValoresAsignacion ResolverAsignacion(const Asignacion* a, const std::string& asig, const std::string& grupo,
+                                     Busquedas& b, Faltas& f) {
+    ValoresAsignacion v;
+    if (a) {
+        v.materia = a->clave;
+        v.curso = a->curso;
+    } else {
+        f.asignacion = true;
+    }
+    // The group's course key only when the assignment gave none: order matters.
+    if (const Grupo* g = b.GrupoDe(grupo)) {
+        v.unidad = g->clave;
+        if (EnBlanco(v.curso)) v.curso = g->curso;
+    } else {
+        f.grupo = true;
+    }
+    if (EnBlanco(v.materia)) {
+        if (const std::string* m = b.MateriaOfertada(asig, std::string(v.curso))) v.materia = *m;
+        else f.oferta = true;
+    }
+    return v;
+}
+
+std::string_view ResolverTarea(const std::string& tarea, const std::string& asig, Busquedas& b, Faltas& f) {
+    std::string_view v = tarea;
+    if (EnBlanco(v)) {
+        if (const std::string* t = b.TareaDe(asig)) v = *t;
+        else f.tarea = true;
+    }
+    if (EnBlanco(v)) v = "1";
+    return v;
+}
+
+const Tramo& ResolverTramo(const std::string& diho, const std::string& marco, Busquedas& b, Faltas& f) {
+    static const Tramo kSinTramo{"", "", "0", "0"};
+    if (const Tramo* tramo = b.TramoDe(diho, marco)) return *tramo;
+    f.tramo = true;
+    return kSinTramo;
+}
+
+std::string_view ResolverAula(const std::string& aula) { return EnBlanco(aula) ? std::string_view() : aula; }
 
 ValoresActividad ResolverLeccion(const Leccion& l, Busquedas& b, const std::string& fechaInicio,
                                  const std::string& fechaFin, Faltas* faltas) {
     Faltas f;
-    std::string materia, curso, unidad;
-    std::string tarea = l.tarea;
-    if (const Asignacion* a = b.AsignacionDe(l.asig, l.grupo)) {
-        materia = a->clave;
-        curso = a->curso;
-    } else {
-        f.asignacion = true;
-    }
-    if (EnBlanco(tarea)) {
-        if (const std::string* t = b.TareaDe(l.asig)) tarea = *t;
-        else f.tarea = true;
-    }
-    static const Tramo kSinTramo{"", "", "0", "0"};
-    const Tramo* tramo = b.TramoDe(l.diho, l.marco);
-    if (!tramo) {
-        tramo = &kSinTramo;
-        f.tramo = true;
-    }
-    // The group's course key only when the assignment gave none: order matters.
-    if (const Grupo* g = b.GrupoDe(l.grupo)) {
-        unidad = g->clave;
-        if (EnBlanco(curso)) curso = g->curso;
-    } else {
-        f.grupo = true;
-    }
-    if (EnBlanco(materia)) {
-        if (const std::string* m = b.MateriaOfertada(l.asig, curso)) materia = *m;
-        else f.oferta = true;
-    }
+    const Asignacion* a = b.AsignacionDe(l.asig, l.grupo);
+    const std::string_view tarea = ResolverTarea(l.tarea, l.asig, b, f);
+    const Tramo& tramo = ResolverTramo(l.diho, l.marco, b, f);
+    const ValoresAsignacion v = ResolverAsignacion(a, l.asig, l.grupo, b, f);
     if (faltas) *faltas = f;
-    if (EnBlanco(tarea)) tarea.assign(1, '1');  // (not = "1": a false -Wrestrict of GCC 12)
-    std::string aula;
-    if (!EnBlanco(l.aula)) aula = l.aula;
-    return {tramo->dia,
-            tramo->codigo,
-            std::move(aula),
-            std::move(unidad),
-            std::move(curso),
-            std::move(materia),
+    return {tramo.dia,
+            tramo.codigo,
+            std::string(ResolverAula(l.aula)),
+            std::string(v.unidad),
+            std::string(v.curso),
+            std::string(v.materia),
             fechaInicio,
             fechaFin,
-            tramo->minutosDesde,
-            tramo->minutosHasta,
-            std::move(tarea)};
+            tramo.minutosDesde,
+            tramo.minutosHasta,
+            std::string(tarea)};
 }
 
 }  // namespace to_document

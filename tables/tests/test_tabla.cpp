@@ -134,6 +134,75 @@ TEST_F(MotorTablas, LosValoresSeLeenComoSeGuardaron) {
     EXPECT_THROW({ t.Agregar(); t.EscribirReal("HORAS", 1e30); }, ErrorTabla);
 }
 
+// Reading a run of rows at a time gives every stored row in order, over
+// several windows of the file and the rows appended since it was opened,
+// deleted ones flagged; it moves neither the current row nor the filter.
+TEST_F(MotorTablas, LeerFilasDaCadaFilaGuardadaEnOrden) {
+    Tabla::Crear(dir, kMini, kReloj);
+    const std::size_t kGuardadas = 120000;   // 2.5 MB: more than one window
+    {
+        Tabla t = Tabla::Abrir(dir / "MINI.DBF", Acceso::Exclusivo, &kReloj);
+        for (std::size_t i = 0; i < kGuardadas; ++i) {
+            t.Agregar();
+            t.EscribirTexto(0, std::to_string(i % 100000));
+            t.Grabar();
+        }
+        t.Cerrar();
+    }
+    {
+        // Row 3 flagged deleted, as dBase does.
+        std::string dbf = prueba::LeerArchivo(dir / "MINI.DBF");
+        dbf[161 + 2 * 21] = '*';
+        ASSERT_TRUE(prueba::EscribirArchivo(dir / "MINI.DBF", dbf));
+    }
+    Tabla t = Tabla::Abrir(dir / "MINI.DBF", Acceso::Exclusivo, &kReloj);
+    t.Agregar();
+    t.EscribirTexto(0, "NUEVA");
+    t.Grabar();
+    t.Agregar();   // pending: posted by the read
+    t.EscribirReal(1, 7);
+    t.Filtrar("NOMBRE", "7");
+    t.Siguiente();   // the second row whose NOMBRE is "7"
+    ASSERT_EQ(t.NumeroFila(), 100008u);
+
+    std::size_t fila = 1, lecturas = 0;
+    for (Tabla::Filas b = t.LeerFilas(1); b.cuantas; b = t.LeerFilas(b.primera + b.cuantas)) {
+        ASSERT_EQ(b.primera, fila);
+        ASSERT_EQ(b.largo, 21u);
+        ++lecturas;
+        for (std::size_t i = 0; i < b.cuantas; ++i, ++fila) {
+            const std::string_view r(b.bytes + i * b.largo, b.largo);
+            ASSERT_EQ(r[0], fila == 3 ? '*' : ' ') << fila;
+            const std::string nombre = t.TextoDeCampo(0, r.substr(1, 5));
+            if (fila <= kGuardadas) {
+                ASSERT_EQ(nombre, std::to_string((fila - 1) % 100000)) << fila;
+            } else if (fila == kGuardadas + 1) {
+                EXPECT_EQ(nombre, "NUEVA");
+            } else {
+                EXPECT_EQ(t.TextoDeCampo(1, r.substr(6, 6)), "7.00");
+            }
+        }
+    }
+    EXPECT_EQ(fila, kGuardadas + 3);
+    EXPECT_GE(lecturas, 3u);
+    EXPECT_EQ(t.LeerFilas(0).cuantas, 0u);
+    EXPECT_EQ(t.LeerFilas(kGuardadas + 3).cuantas, 0u);
+    EXPECT_THROW(t.TextoDeCampo(0, "12"), ErrorTabla);
+    // Still on its row, the filter still on.
+    EXPECT_EQ(t.NumeroFila(), 100008u);
+    EXPECT_EQ(t.LeerTexto(0), "7");
+    t.Siguiente();
+    EXPECT_TRUE(t.FinDeTabla());
+
+    t.IrAFila(kGuardadas + 1);
+    EXPECT_EQ(t.LeerTexto("NOMBRE"), "NUEVA");
+    t.IrAFila(5);
+    EXPECT_EQ(t.NumeroFila(), 5u);
+    EXPECT_EQ(t.LeerTexto("NOMBRE"), "4");
+    t.IrAFila(kGuardadas + 3);
+    EXPECT_TRUE(t.FinDeTabla());
+}
+
 // A field written several times in one row keeps only the last value, whichever
 // writer wrote it before; a number repeated on many rows, or alternating
 // between fields, is stored as written each time.

@@ -312,6 +312,49 @@ TEST(ConvertirTablasADocumento, LeeSolucComoLaEscribeElProgramaDeHorarios) {
     }
 }
 
+// A day that is not a short whole number in the row's bytes is read as the
+// table reads it, on its own row: a number with decimals rounds, and text
+// that is no number stops the run naming its row.
+TEST(ConvertirTablasADocumento, DiaQueNoEsEnteroCortoLoLeeLaTabla) {
+    {
+        Escenario e;
+        fs::remove(e.Trabajo() / "SOLUC.DBF");
+        tablas::Esquema esquema = prueba::EsquemaSoluc();
+        esquema.campos[1] = {"DIA", 'N', 4, 1};
+        e.Crear(esquema);
+        TablasDeReferencia(e);
+        e.Filas("SOLUC", {Leccion("PR1", "", "1", "0", "MAT", "1A"), Leccion("PR1", "", "4", "0", "MAT", "1A"),
+                          Leccion("PR1", "", "4", "0", "MAT", "1A"), Leccion("PR1", "", "1", "0", "MAT", "1A")});
+        {
+            tablas::Tabla t = tablas::Tabla::Abrir(e.Trabajo() / "SOLUC.DBF", tablas::Acceso::Exclusivo, &e.reloj);
+            t.Primero();
+            for (double dia : {0.6, 3.0, 3.0, 0.6}) {
+                t.Editar();
+                t.EscribirReal("DIA", dia);
+                t.Siguiente();
+            }
+            t.Cerrar();
+        }
+        UsuarioPrueba ui;
+        ASSERT_EQ(e.Ejecutar(ui), FinEjecucion::Finalizado) << (ui.errores.empty() ? "" : ui.errores[0]);
+        const std::string registros = prueba::Registros(e.Salida());
+        EXPECT_NE(registros.find("ACTIVIDAD_1: 1|S1|"), std::string::npos) << registros;
+        EXPECT_NE(registros.find("ACTIVIDAD_2: 3|S34|"), std::string::npos) << registros;
+        EXPECT_NE(registros.find("ACTIVIDAD_3: 3|S34|"), std::string::npos) << registros;
+        EXPECT_NE(registros.find("ACTIVIDAD_4: 1|S1|"), std::string::npos) << registros;
+    }
+    Escenario e;
+    fs::remove(e.Trabajo() / "SOLUC.DBF");
+    e.Crear(prueba::EsquemaSoluc("SOLUC", 'C'));
+    TablasDeReferencia(e);
+    e.Filas("SOLUC", {Leccion("PR1", "1", "1", "0", "MAT", "1A"), Leccion("PR3", "3", "4", "0", "MAT", "1A"),
+                      Leccion("PR1", "x3", "1", "0", "MAT", "1A")});
+    UsuarioPrueba ui;
+    ASSERT_EQ(e.Ejecutar(ui), FinEjecucion::Error);
+    ASSERT_EQ(ui.errores.size(), 1u);
+    EXPECT_NE(ui.errores[0].find("campo DIA, fila 3"), std::string::npos) << ui.errores[0];
+}
+
 // A document whose year comes first and whose fault lies megabytes later:
 // the run has long begun its output when the fault is read.
 std::string DocumentoConFalloAlFinal(const char* fallo) {
