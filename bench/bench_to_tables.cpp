@@ -276,6 +276,7 @@ public:
     core::EleccionMarcos ElegirMarcos(const core::DatosMarcos&) override {
         return core::EleccionMarcos{true, "M0A       M0B       ", false};
     }
+    bool PreguntaMarcos() const override { return false; }  // answers at once, as the batch tool with --frame
     void Ocupado(bool) override {}
 };
 
@@ -492,7 +493,7 @@ int main(int argc, char** argv) {
     };
     std::printf("\n%8s %10s %10s %9s %10s %10s %9s %12s %12s\n", "escuelas", "conv ms", "base ms", "tiempo x",
                 "conv MB", "doc MB", "MB/MBdoc", "us/registro", "base us/reg");
-    std::vector<double> porRegistro, basePorRegistro;
+    std::vector<double> porRegistro, basePorRegistro, relativo;
     double ultimoTiempo = 0, ultimaMemoria = 0;
     for (int e : escuelas) {
         const double tc = tiempo("conversion", e), tb = tiempo("base", e);
@@ -506,6 +507,7 @@ int main(int argc, char** argv) {
         const double usBase = registros ? tb * 1000.0 / double(registros) : 0;
         porRegistro.push_back(us);
         basePorRegistro.push_back(usBase);
+        relativo.push_back(usBase > 0 ? us / usBase : 0);
         ultimoTiempo = tb > 0 ? tc / tb : 0;
         ultimaMemoria = md > 0 ? mc / md : 0;
         std::printf("%8d %10.1f %10.1f %9.2f %10.1f %10.1f %9.2f %12.3f %12.3f\n", e, tc, tb, ultimoTiempo, mc, md,
@@ -523,13 +525,24 @@ int main(int argc, char** argv) {
     }
     if (porRegistro.size() > 1) {
         const auto [mn, mx] = std::minmax_element(porRegistro.begin(), porRegistro.end());
-        std::printf("  tiempo por registro (documento + filas escritas): max/min = %.2f (objetivo <= 1.2)\n",
+        std::printf("  tiempo por registro (documento + filas escritas): max/min = %.2f "
+                    "(ESTA es la cifra del objetivo: <= 1.2 de 1 a 1000 escuelas)\n",
                     *mn > 0 ? *mx / *mn : 0);
         // The baseline's own spread: the floor that opening the document and
         // creating ten files once per run sets on a small document.
         const auto [bmn, bmx] = std::minmax_element(basePorRegistro.begin(), basePorRegistro.end());
         std::printf("  tiempo por registro de la base: max/min = %.2f (el piso de crear diez archivos por ejecucion)\n",
                     *bmn > 0 ? *bmx / *bmn : 0);
+        // The run's time per record over the baseline's at each size: flat
+        // when the run's own fixed cost per run is no larger than the
+        // baseline's, whatever the machine's load does to both.
+        std::printf("  tiempo por registro relativo a la base:");
+        for (std::size_t i = 0; i < relativo.size(); ++i)
+            std::printf(" %d escuelas %.2f%s", escuelas[i], relativo[i], i + 1 < relativo.size() ? "," : "");
+        const auto [rmn, rmx] = std::minmax_element(relativo.begin(), relativo.end());
+        std::printf("; max/min = %.2f\n    (orientativo, no es el objetivo: lo que el coste fijo propio de cada "
+                    "ejecucion anade al de la base)\n",
+                    *rmn > 0 ? *rmx / *rmn : 0);
     }
     if (materias > 0) {
         const double tc = tiempo("conversion", -materias), tr = tiempo("recorrido", -materias);

@@ -116,6 +116,8 @@ public:
                 "DIGO. C\xF3" "digos: " + ListaCodigos(entradas) + ".");
         return Preguntar(datos, entradas);
     }
+    // Only in a terminal without --frame is a person asked.
+    bool PreguntaMarcos() const override { return marcos_.empty() && terminal_; }
 
 private:
     core::EleccionMarcos Preguntar(const to_tables::DatosMarcos& datos, const std::vector<std::string>& entradas) {

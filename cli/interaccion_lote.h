@@ -18,6 +18,7 @@ public:
     core::EleccionMarcos ElegirMarcos(const core::DatosMarcos&) override {
         return core::EleccionMarcos{false, {}, true};
     }
+    bool PreguntaMarcos() const override { return false; }
     void Ocupado(bool) override {}
 };
 

@@ -59,6 +59,10 @@ public:
     // dialog shows exactly what the run converts and the file is read once).
     // The caller shows it again while the choice is not valid.
     virtual EleccionMarcos ElegirMarcos(const DatosMarcos& marcos) = 0;
+    // Whether ElegirMarcos asks the user (who takes a while to answer) rather
+    // than answering by itself. Before asking, a run makes the checks that
+    // would stop it after the answer, so that the user is not asked in vain.
+    virtual bool PreguntaMarcos() const { return true; }
 
     // The application-wide wait cursor while a run works.
     virtual void Ocupado(bool ocupado) = 0;

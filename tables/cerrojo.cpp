@@ -12,6 +12,7 @@
 #include "core/sistema_windows.h"
 #else
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -271,6 +272,25 @@ std::vector<bool> AbiertosPorOtros(const std::vector<ClaveArchivo>& claves) {
 }
 #endif
 
+#if defined(__linux__)
+// Whether any other open file (in any process, this one included, or a
+// mapping) refers to the file this read-only descriptor has open: the kernel
+// grants a write lease only when none does. 1 when another does, 0 when none,
+// -1 when it cannot tell (the file is another user's, the file system has no
+// leases).
+int AbiertoEnOtraParte(int fd) {
+    // A program that opens the file in the instant the lease is held breaks
+    // it and the kernel signals this process: with SIGWINCH, whose default
+    // action is to ignore it, instead of SIGIO, which would end the process.
+    if (::fcntl(fd, F_SETSIG, SIGWINCH) != 0) return -1;
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return 0;
+    }
+    return errno == EAGAIN ? 1 : -1;
+}
+#endif
+
 [[noreturn]] void EnUso(const fs::path& archivo) {
     throw core::ErrorEjecucion("La tabla " + core::TextoRuta(archivo.filename()) +
                                " est\xE1 abierta en otro programa: ci\xE9rrelo y repita la conversi\xF3n. "
@@ -308,18 +328,28 @@ std::vector<TablaRetenida> TablaRetenida::Retener(const std::vector<fs::path>& a
     for (const auto& a : archivos) retenidas.emplace_back(a);
 #if defined(__linux__)
     // Held by our own lock now: a program that still has one open opened it
-    // without locking.
-    std::vector<ClaveArchivo> claves;
-    claves.reserve(archivos.size());
+    // without locking. The kernel tells that for each file at once through a
+    // lease; only the files it cannot tell about are looked for among the
+    // descriptors of every process in /proc.
+    // (Two names of one file never get here: the second lock conflicts with
+    // the first.)
+    std::vector<ClaveArchivo> claves(archivos.size(), ClaveArchivo(0, 0));
+    bool buscar = false;
     for (std::size_t i = 0; i < archivos.size(); ++i) {
-        struct stat st {};
         const int fd = retenidas[i].fd_;
-        if ((fd >= 0 ? ::fstat(fd, &st) : ::stat(archivos[i].c_str(), &st)) == 0) claves.emplace_back(st.st_dev, st.st_ino);
-        else claves.emplace_back(0, 0);
+        const int abierto = fd >= 0 ? AbiertoEnOtraParte(fd) : -1;
+        if (abierto == 1) EnUso(archivos[i]);
+        if (abierto == 0) continue;
+        struct stat st {};
+        if ((fd >= 0 ? ::fstat(fd, &st) : ::stat(archivos[i].c_str(), &st)) != 0) continue;
+        claves[i] = ClaveArchivo(st.st_dev, st.st_ino);
+        buscar = true;
     }
-    const std::vector<bool> abiertos = AbiertosPorOtros(claves);
-    for (std::size_t i = 0; i < archivos.size(); ++i)
-        if (abiertos[i]) EnUso(archivos[i]);
+    if (buscar) {
+        const std::vector<bool> abiertos = AbiertosPorOtros(claves);
+        for (std::size_t i = 0; i < archivos.size(); ++i)
+            if (abiertos[i]) EnUso(archivos[i]);
+    }
 #endif
     return retenidas;
 }

@@ -464,28 +464,38 @@ std::string Traslado::SinRutasInternas(const std::string& mensaje) const {
     return r;
 }
 
+std::vector<std::string> Traslado::Viejos() const {
+    std::vector<std::string> viejos;
+    std::error_code ec;
+    for (fs::directory_iterator it(carpeta_, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const std::string n = NombreUtf8(it->path());
+        if (!ArchivoReemplazado(n)) continue;
+        if (!EsArchivo(*it))
+            throw core::ErrorEjecucion("En la carpeta de trabajo " + core::TextoRuta(carpeta_) +
+                                       " hay una carpeta llamada " + core::TextoRuta(it->path().filename()) +
+                                       ", donde debe ir una tabla: c\xE1mbiele el nombre o b\xF3rrela y "
+                                       "repita la conversi\xF3n. No se ha cambiado nada.");
+        viejos.push_back(n);
+    }
+    if (ec) throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
+    std::sort(viejos.begin(), viejos.end());
+    return viejos;
+}
+
+std::vector<TablaRetenida> Traslado::Retener(const std::vector<std::string>& viejos) const {
+    std::vector<fs::path> rutas;
+    rutas.reserve(viejos.size());
+    for (const auto& v : viejos) rutas.push_back(RutaUtf8(carpeta_, v));
+    return TablaRetenida::Retener(rutas);
+}
+
+void Traslado::ComprobarTablasLibres() const { Retener(Viejos()); }
+
 void Traslado::Confirmar() {
     const std::vector<std::string> nuevos = ArchivosDe(provisional_);
-    std::vector<std::string> viejos;
-    {
-        std::error_code ec;
-        for (fs::directory_iterator it(carpeta_, ec), fin; !ec && it != fin; it.increment(ec)) {
-            const std::string n = NombreUtf8(it->path());
-            if (!ArchivoReemplazado(n)) continue;
-            if (!EsArchivo(*it))
-                throw core::ErrorEjecucion("En la carpeta de trabajo " + core::TextoRuta(carpeta_) +
-                                           " hay una carpeta llamada " + core::TextoRuta(it->path().filename()) +
-                                           ", donde debe ir una tabla: c\xE1mbiele el nombre o b\xF3rrela y "
-                                           "repita la conversi\xF3n. No se ha cambiado nada.");
-            viejos.push_back(n);
-        }
-        if (ec) throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
-    }
-    std::sort(viejos.begin(), viejos.end());
+    const std::vector<std::string> viejos = Viejos();
     // No other program may have a table open while it is replaced.
-    std::vector<fs::path> rutasViejas;
-    for (const auto& v : viejos) rutasViejas.push_back(RutaUtf8(carpeta_, v));
-    std::vector<TablaRetenida> retenidas = TablaRetenida::Retener(rutasViejas);
+    std::vector<TablaRetenida> retenidas = Retener(viejos);
 
     std::error_code ec;
     if (Existe(respaldo_)) {

@@ -73,11 +73,23 @@ public:
     // message naming it.
     void Confirmar();
 
+    // The check Confirmar makes before anything changes (a folder where a
+    // table goes, a table open in another program), made ahead of time:
+    // before the user is asked something that takes a while, so that the
+    // user learns it before answering. Throws as Confirmar does; holds
+    // nothing afterwards (Confirmar checks again).
+    void ComprobarTablasLibres() const;
+
     // A message of the table engine as the user should read it: the staging
     // folder, which the user never sees, named as the working folder.
     std::string SinRutasInternas(const std::string& mensajeAnsi) const;
 
 private:
+    // The files of the working folder a move replaces (names as found,
+    // sorted); throws for a folder that stands where a table goes.
+    std::vector<std::string> Viejos() const;
+    std::vector<TablaRetenida> Retener(const std::vector<std::string>& viejos) const;
+
     std::filesystem::path carpeta_, provisional_, respaldo_;
     OperacionesArchivo& op_;
     bool confirmado_ = false;

@@ -17,6 +17,14 @@ namespace fs = std::filesystem;
 
 namespace to_tables {
 
+namespace {
+// What the check made before the frame question found: it ends the run as
+// the same check at the move does, not as an error of the step it ran in.
+struct TablasOcupadas {
+    std::exception_ptr error;
+};
+}  // namespace
+
 core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Interaccion& ui,
                                           const OpcionesConversion& opciones) {
     namespace msg = core::mensajes;
@@ -33,8 +41,9 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         tablas::SesionCarpeta sesion(opciones.carpetaTrabajo, tablas::SesionCarpeta::Uso::Escritura,
                                      opciones.esperaCerrojo, opciones.operaciones);
         for (const auto& aviso : sesion.Avisos()) ui.Mensaje(aviso);
-        // (Tables held open by other programs are looked for once, when the
-        // new tables are moved in: an earlier look could be stale by then.)
+        // (Tables held open by other programs are looked for when the new
+        // tables are moved in, and before a question to the user: an earlier
+        // look could be stale by then.)
         exchange::BorrarTemporalesMuertos(documento.has_parent_path() ? documento.parent_path() : fs::path("."));
 
         exchange::Documento cargado;
@@ -47,6 +56,15 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         const core::Reloj& reloj = opciones.reloj ? *opciones.reloj : relojSistema;
         tablas::Traslado traslado(opciones.carpetaTrabajo, opciones.operaciones);
         Contexto ctx{doc, documento, traslado.Provisional(), opciones.tablaReferencia, reloj, ui};
+        // A user about to choose frames learns first that a table is open in
+        // another program (the check at the move stays the one that counts).
+        ctx.antesDePreguntar = [&traslado] {
+            try {
+                traslado.ComprobarTablasLibres();
+            } catch (const std::exception&) {
+                throw TablasOcupadas{std::current_exception()};
+            }
+        };
         const std::vector<Paso>& pasos = PasosConversion();
         for (std::size_t i = 0; i < pasos.size(); ++i) {
             // An error names the step it happened in; a stop keeps its own message.
@@ -55,6 +73,8 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
                                       pasos[i].nombre + ")";
             try {
                 pasos[i].ejecutar(ctx);
+            } catch (const TablasOcupadas& t) {
+                return core::ResultadoDeError(t.error);
             } catch (const tablas::ErrorTabla& e) {
                 // The staging folder is the run's own business: messages name the working folder.
                 return core::ResultadoDeError(

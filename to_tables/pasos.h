@@ -2,6 +2,7 @@
 // The seven steps of the document-to-tables run and what they share. A run
 // is an ordered list of named steps over one context.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ struct Contexto {
     std::filesystem::path tablaReferencia;  // NIVELLARI.DBF
     const core::Reloj& reloj;
     core::Interaccion& ui;                  // questions to the user (the frame choice)
+    // Called before the user is asked to choose frames: stops the run when
+    // it could not finish anyway (a table open in another program).
+    std::function<void()> antesDePreguntar{};
     ConjuntosMaterias materias{};           // every run starts with them empty
     core::Informe informe{core::Sentido::ATablas};  // what the steps counted and met
 };

@@ -37,6 +37,7 @@ std::string MarcosElegidos(Contexto& ctx, const std::vector<Registro>& jornadas)
     if (jornadas.size() <= 1) return jornadas.empty() ? std::string() : LeerDato(jornadas[0], 0);
     // The dialog shows the frames of the run's own copy of the document.
     const DatosMarcos marcos = MarcosDe(ctx.documento);
+    if (ctx.ui.PreguntaMarcos() && ctx.antesDePreguntar) ctx.antesDePreguntar();
     for (;;) {
         core::EleccionMarcos e = ctx.ui.ElegirMarcos(marcos);
         if (e.SeleccionValida) return e.MarcosSeleccionados;

@@ -2,7 +2,9 @@
 // fail to write: the working folder shows the old set or the new set, whole,
 // and every message is truthful.
 #include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -15,7 +17,13 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #endif
 
 namespace prueba {
@@ -376,55 +384,151 @@ TEST_F(Seguridad, TablaAbiertaEnOtroProgramaDetieneSinCambiarNada) {
     }
 }
 
+#if defined(__linux__)
+// While it lives, this thread may take no lease on another user's file
+// (CAP_LEASE out of its effective set), so that a table of another user is
+// looked for among the descriptors in /proc. Only root can do it.
+class SinArrendamientos {
+public:
+    SinArrendamientos() {
+        if (geteuid() != 0 || syscall(SYS_capget, &cabecera_, antes_) != 0) return;
+        __user_cap_data_struct sin[2] = {antes_[0], antes_[1]};
+        sin[CAP_LEASE / 32].effective &= ~(1u << (CAP_LEASE % 32));
+        activo_ = syscall(SYS_capset, &cabecera_, sin) == 0;
+    }
+    ~SinArrendamientos() {
+        if (activo_) syscall(SYS_capset, &cabecera_, antes_);
+    }
+    bool Activo() const { return activo_; }
+
+private:
+    __user_cap_header_struct cabecera_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct antes_[2]{};
+    bool activo_ = false;
+};
+#endif
+
 TEST_F(Seguridad, TablaAbiertaSinCerrojoPorOtroProceso) {
 #if !defined(__linux__)
     GTEST_SKIP() << "looks at /proc";
 #else
     // Another program that opened the table without locking it, as the
     // timetable program under Wine does: with its descriptor 0 open, with the
-    // table as its descriptor 0, and with no descriptor 0 at all.
-    enum class Cero { Abierto, EsLaTabla, Cerrado };
-    for (Cero cero : {Cero::Abierto, Cero::EsLaTabla, Cero::Cerrado}) {
-        SCOPED_TRACE(static_cast<int>(cero));
-        usuario.Olvidar();
-        int tubo[2];
-        ASSERT_EQ(pipe(tubo), 0);
-        const pid_t hijo = fork();
-        if (hijo == 0) {
-            close(tubo[1]);
-            const int nulo = open("/dev/null", O_RDONLY);
-            if (cero == Cero::Abierto) dup2(nulo, 0);
-            else close(0);
-            int fd = open((trabajo / "AULAT.DBF").c_str(), O_RDONLY);
-            if (cero == Cero::Cerrado && fd == 0) {
-                fd = dup2(fd, 20);
-                close(0);
+    // table as its descriptor 0, with no descriptor 0 at all, or only mapped
+    // into its memory. Found by the kernel's lease check and, for a table of
+    // another user, among the descriptors in /proc (which shows no mapping).
+    enum class Cero { Abierto, EsLaTabla, Cerrado, Mapeada };
+    for (bool ajena : {false, true})
+        for (Cero cero : {Cero::Abierto, Cero::EsLaTabla, Cero::Cerrado, Cero::Mapeada}) {
+            if (ajena && cero == Cero::Mapeada) continue;
+            SCOPED_TRACE(std::string(ajena ? "another user's table, " : "") + std::to_string(static_cast<int>(cero)));
+            std::unique_ptr<SinArrendamientos> sin;
+            if (ajena) {
+                sin = std::make_unique<SinArrendamientos>();
+                if (!sin->Activo() || chown((trabajo / "AULAT.DBF").c_str(), 65534, 65534) != 0) {
+                    sin.reset();
+                    continue;  // not root: every table is this user's own
+                }
             }
-            char c;
-            if (fd >= 0 && read(tubo[0], &c, 1) >= 0) close(fd);
-            _exit(0);
+            usuario.Olvidar();
+            int tubo[2];
+            ASSERT_EQ(pipe(tubo), 0);
+            const pid_t hijo = fork();
+            if (hijo == 0) {
+                close(tubo[1]);
+                const int nulo = open("/dev/null", O_RDONLY);
+                if (cero == Cero::Abierto) dup2(nulo, 0);
+                else close(0);
+                int fd = open((trabajo / "AULAT.DBF").c_str(), O_RDONLY);
+                if (cero == Cero::Cerrado && fd == 0) {
+                    fd = dup2(fd, 20);
+                    close(0);
+                }
+                if (fd >= 0) {
+                    if (cero == Cero::Mapeada && mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0) != MAP_FAILED)
+                        close(fd);
+                    char c;
+                    if (read(tubo[0], &c, 1) < 0) _exit(1);
+                }
+                _exit(0);
+            }
+            close(tubo[0]);
+            // Until the child has it open (or mapped).
+            bool abierto = false;
+            for (int i = 0; i < 500 && !abierto; ++i) {
+                std::error_code ec;
+                const std::string proc = "/proc/" + std::to_string(hijo);
+                if (cero == Cero::Mapeada)
+                    abierto = LeerArchivo(proc + "/maps").find((trabajo / "AULAT.DBF").string()) != std::string::npos;
+                else
+                    for (const auto& fd : fs::directory_iterator(proc + "/fd", ec))
+                        if (fs::read_symlink(fd.path(), ec) == trabajo / "AULAT.DBF") abierto = true;
+                if (!abierto) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_TRUE(abierto);
+            if (cero != Cero::Mapeada) {
+                EXPECT_EQ(fs::exists("/proc/" + std::to_string(hijo) + "/fd/0"), cero != Cero::Cerrado);
+            }
+            EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
+            sin.reset();
+            close(tubo[1]);
+            waitpid(hijo, nullptr, 0);
+            ASSERT_EQ(usuario.errores.size(), 1u);
+            EXPECT_NE(usuario.errores[0].find("La tabla AULAT.DBF est\xE1 abierta en otro programa"), std::string::npos)
+                << usuario.errores[0];
+            EXPECT_EQ(Contenido(trabajo), viejo);
+            SinRestos();
         }
-        close(tubo[0]);
-        // Until the child has it open.
-        bool abierto = false;
-        for (int i = 0; i < 500 && !abierto; ++i) {
-            std::error_code ec;
-            for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(hijo) + "/fd", ec))
-                if (fs::read_symlink(fd.path(), ec) == trabajo / "AULAT.DBF") abierto = true;
-            if (!abierto) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(abierto);
-        EXPECT_EQ(fs::exists("/proc/" + std::to_string(hijo) + "/fd/0"), cero != Cero::Cerrado);
-        EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
-        close(tubo[1]);
-        waitpid(hijo, nullptr, 0);
-        ASSERT_EQ(usuario.errores.size(), 1u);
-        EXPECT_NE(usuario.errores[0].find("La tabla AULAT.DBF est\xE1 abierta en otro programa"), std::string::npos)
-            << usuario.errores[0];
+#endif
+}
+
+// The scripted user of a document with two frames: whether it asks a person
+// (or answers by itself, as the batch tool with --frame does), and what
+// happens while it chooses.
+class UsuarioDeMarcos : public UsuarioFalso {
+public:
+    using UsuarioFalso::UsuarioFalso;
+    bool PreguntaMarcos() const override { return pregunta; }
+    core::EleccionMarcos ElegirMarcos(const core::DatosMarcos& m) override {
+        if (alElegir) alElegir();
+        return UsuarioFalso::ElegirMarcos(m);
+    }
+    bool pregunta = true;
+    std::function<void()> alElegir;
+};
+
+TEST_F(Seguridad, TablaAbiertaSeDiceAntesDePreguntarLosMarcos) {
+    EscribirArchivo(documento, Escuela2()
+                                   .Bloque("JORNADAS_ESCOLARES", {{"RED", "Reducida", "1/6", "30/6"}})
+                                   .Bloque("TRAMOS_HORARIOS", {{"3", "1ª", "500", "560", "RED"}})
+                                   .Texto());
+    struct Caso {
+        const char* nombre;
+        bool pregunta, abiertaAntes;
+        std::size_t dialogos;  // how often the user was asked
+    };
+    for (const Caso& c : {Caso{"asks, table open before", true, true, 0},
+                          Caso{"answers by itself, table open before", false, true, 1},
+                          Caso{"asks, table opened while choosing", true, false, 1}}) {
+        SCOPED_TRACE(c.nombre);
+        usuario.Olvidar();
+        usuario.R().respuestasMarcos.push_back(core::EleccionMarcos{true, "ORD       ", false});
+        UsuarioDeMarcos u(usuario.R());
+        u.pregunta = c.pregunta;
+        std::optional<tablas::Tabla> abierta;
+        const auto abrir = [&] { abierta.emplace(tablas::Tabla::Abrir(trabajo / "PROFT.DBF")); };
+        if (c.abiertaAntes) abrir();
+        else u.alElegir = abrir;
+        const core::Resultado r = to_tables::ConvertirDocumentoATablas(documento, u, opciones);
+        EXPECT_EQ(r.fin, core::FinEjecucion::Error);
+        // The same message wherever the table is found open.
+        EXPECT_EQ(r.mensaje.rfind("La tabla PROFT.DBF est\xE1 abierta en otro programa", 0), 0u) << r.mensaje;
+        EXPECT_EQ(r.mensaje.find("paso"), std::string::npos) << r.mensaje;
+        EXPECT_EQ(usuario.dialogosMarcos.size(), c.dialogos);
+        abierta->Cerrar();
         EXPECT_EQ(Contenido(trabajo), viejo);
         SinRestos();
     }
-#endif
 }
 
 TEST_F(Seguridad, CarpetaConNombreDeTabla) {
