@@ -418,9 +418,16 @@ TEST_F(Seguridad, TablaAbiertaSinCerrojoPorOtroProceso) {
     // into its memory. Found by the kernel's lease check and, for a table of
     // another user, among the descriptors in /proc (which shows no mapping).
     enum class Cero { Abierto, EsLaTabla, Cerrado, Mapeada };
+    // Whether this file system grants leases at all (a mapping is found
+    // only through one).
+    bool arrendamientos = false;
+    if (const int fd = open((trabajo / "JORNADAS.DBF").c_str(), O_RDONLY); fd >= 0) {
+        arrendamientos = fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+        close(fd);
+    }
     for (bool ajena : {false, true})
         for (Cero cero : {Cero::Abierto, Cero::EsLaTabla, Cero::Cerrado, Cero::Mapeada}) {
-            if (ajena && cero == Cero::Mapeada) continue;
+            if (cero == Cero::Mapeada && (ajena || !arrendamientos)) continue;
             SCOPED_TRACE(std::string(ajena ? "another user's table, " : "") + std::to_string(static_cast<int>(cero)));
             std::unique_ptr<SinArrendamientos> sin;
             if (ajena) {
