@@ -209,6 +209,19 @@ void EscribirArchivo(const std::filesystem::path& ruta, const std::string& bytes
 
 }  // namespace
 
+std::uint32_t FilasDeCabecera(const std::filesystem::path& archivo) {
+#ifdef _WIN32
+    std::FILE* f = _wfopen(archivo.c_str(), L"rb");
+#else
+    std::FILE* f = std::fopen(archivo.c_str(), "rb");
+#endif
+    unsigned char c[8];
+    const bool leida = f && std::fread(c, 1, sizeof c, f) == sizeof c;
+    if (f) std::fclose(f);
+    if (!leida) throw ErrorTabla("No se puede leer la tabla " + core::TextoRuta(archivo) + ".");
+    return std::uint32_t(c[4]) | std::uint32_t(c[5]) << 8 | std::uint32_t(c[6]) << 16 | std::uint32_t(c[7]) << 24;
+}
+
 void CrearTabla(const std::filesystem::path& carpeta, const Esquema& e, const core::Reloj& reloj) {
     const core::FechaHora fecha = reloj.Ahora();
     std::string cab = CabeceraVacia(e, fecha);

@@ -1,6 +1,7 @@
 #pragma once
 // Writing new table files (and their production index), and file names as
 // they appear in messages.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -26,5 +27,10 @@ std::string IndiceVacio(const Esquema& esquema, const core::FechaHora& fecha);
 
 // Writes <carpeta>/<nombre>.DBF (and .MDX when the schema has an index).
 void CrearTabla(const std::filesystem::path& carpeta, const Esquema& esquema, const core::Reloj& reloj);
+
+// The rows the header of a table file announces, read without opening the
+// table (for a table this program has just written and closed). Throws
+// ErrorTabla naming the file when its header cannot be read.
+std::uint32_t FilasDeCabecera(const std::filesystem::path& archivo);
 
 }  // namespace tablas::formato

@@ -557,7 +557,9 @@ void Traslado::Confirmar() {
     // (the next run finishes it if this one is killed now).
     confirmado_ = true;
     retenidas.clear();
-    BorrarProvisional(op_, provisional_);
+    // The staging folder is empty now, unless something else was put in it.
+    op_.Borrar(provisional_, ec);
+    if (ec) BorrarProvisional(op_, provisional_);
     BorrarRespaldo(op_, respaldo_, viejos);
 }
 

@@ -10,6 +10,7 @@
 #include "exchange/escritor.h"
 #include "tables/archivos.h"
 #include "tables/esquemas.h"
+#include "tables/formato.h"
 #include "to_tables/pasos.h"
 #include "tables/traslado.h"
 
@@ -87,12 +88,10 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         }
         try {
             // The rows of each new table, for the report (a run deletes no row).
-            for (const tablas::Esquema* esquema : tablas::esquemas::Trabajo()) {
-                tablas::Tabla t = tablas::Tabla::Abrir(ctx.carpeta / (esquema->nombre + ".DBF"));
+            // Read from each header: every table is written and closed.
+            for (const tablas::Esquema* esquema : tablas::esquemas::Trabajo())
                 ctx.informe.Contar(esquema->nombre, "Filas escritas en " + esquema->nombre,
-                                   static_cast<std::int64_t>(t.FilasGuardadas()));
-                t.Cerrar();
-            }
+                                   tablas::formato::FilasDeCabecera(ctx.carpeta / (esquema->nombre + ".DBF")));
         } catch (const tablas::ErrorTabla& e) {
             throw tablas::ErrorTabla(traslado.SinRutasInternas(e.what()));
         }
