@@ -8,7 +8,10 @@ namespace exchange {
 
 Volcado::Volcado(std::FILE* archivo, std::size_t tamano, std::size_t buffers)
     : archivo_(archivo), heredado_(core::FalloEscritura::Vigente()) {
-    for (std::size_t i = 1; i < std::max<std::size_t>(buffers, 2); ++i) libres_.emplace_back(tamano);
+    // Room for every buffer at once: the thread gives buffers back without allocating.
+    buffers = std::max<std::size_t>(buffers, 2);
+    libres_.reserve(buffers);
+    for (std::size_t i = 1; i < buffers; ++i) libres_.emplace_back(tamano);
     try {
         hilo_ = std::thread([this] { Trabajar(); });
     } catch (const std::system_error&) {
