@@ -7,6 +7,8 @@
 
 #ifdef _WIN32
 #include "core/sistema_windows.h"
+#else
+#include <dirent.h>
 #endif
 
 #include "core/mayusculas.h"
@@ -27,7 +29,27 @@ std::string NombreDe(const fs::path& p) {
 
 // Every file of `carpeta` named `nombre` ignoring case; the exact spelling first.
 std::vector<fs::path> Coincidencias(const fs::path& carpeta, std::string_view nombre) {
+#ifdef _WIN32
     return ArchivosCarpeta(carpeta).Coincidencias(nombre);
+#else
+    // One name looked for: the names are compared as the listing gives them,
+    // and a path is made only for those that match (a table created in a
+    // folder of several files lists it each time).
+    std::vector<fs::path> v;
+    DIR* d = ::opendir(carpeta.c_str());
+    if (!d) return v;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n(e->d_name);
+        if (!core::IgualesSinMayusculasAZ(n, nombre) || e->d_type == DT_DIR) continue;
+        fs::path p = carpeta / fs::path(std::string(n));
+        std::error_code ec;
+        if (e->d_type != DT_REG && fs::is_directory(p, ec)) continue;
+        if (n == nombre) v.insert(v.begin(), std::move(p));
+        else v.push_back(std::move(p));
+    }
+    ::closedir(d);
+    return v;
+#endif
 }
 
 }  // namespace

@@ -261,10 +261,17 @@ TEST_F(Lectores, NombresDeArchivoSinMayusculas) {
     EXPECT_EQ(BuscarArchivo(dir, "PROFT.DBF")->filename(), "PROFT.DBF");
 #endif
     EXPECT_EQ(BuscarArchivo(dir, "proft.mdx")->filename(), "Proft.Mdx");
+#ifndef _WIN32
+    // A folder of that name is no table: it is never deleted.
+    std::filesystem::create_directory(dir / "pRoft.dbf");
+#endif
     EXPECT_TRUE(BorrarSiExiste(dir, "PROFT.DBF"));
     EXPECT_FALSE(ExisteArchivo(dir, "proft.dbf"));
     EXPECT_TRUE(ExisteArchivo(dir, "PROFT.MDX"));
     EXPECT_FALSE(BorrarSiExiste(dir, "PROFT.DBF"));
+#ifndef _WIN32
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "pRoft.dbf"));
+#endif
     EXPECT_THROW(ComprobarCarpetaTrabajo(dir / "NOHAY"), ErrorTabla);
     EXPECT_FALSE(std::filesystem::exists(dir / "NOHAY"));
     EXPECT_NO_THROW(ComprobarCarpetaTrabajo(dir));
