@@ -15,6 +15,9 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -50,6 +53,7 @@ bool Existe(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
+#if defined(_WIN32)
 // A file as a run moves it: a regular file or a link, never a folder. The
 // type the listing gave is used when there is one.
 bool EsArchivo(const fs::directory_entry& e) {
@@ -57,13 +61,58 @@ bool EsArchivo(const fs::directory_entry& e) {
     if (e.is_symlink(ec)) return true;
     return !ec && e.is_regular_file(ec) && !ec;
 }
+#endif
+
+// One entry of a folder: its name (UTF-8) and whether it is a file as a run
+// moves it: a regular file or a link, never a folder.
+struct EntradaCarpeta {
+    std::string nombre;
+    bool archivo;
+};
+
+// The entries of a folder. `ec` is set when the folder cannot be opened
+// (nothing is listed) or read to its end (what was read is listed).
+std::vector<EntradaCarpeta> Listar(const fs::path& carpeta, std::error_code& ec) {
+    ec.clear();
+    std::vector<EntradaCarpeta> r;
+#if defined(_WIN32)
+    for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec))
+        r.push_back({NombreUtf8(it->path()), EsArchivo(*it)});
+#else
+    // Names and types as the listing gives them, without a path per entry.
+    DIR* d = ::opendir(carpeta.c_str());
+    if (!d) {
+        ec = std::error_code(errno, std::generic_category());
+        return r;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e) {
+            if (errno) ec = std::error_code(errno, std::generic_category());
+            break;
+        }
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        bool archivo = e->d_type == DT_REG || e->d_type == DT_LNK;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            archivo = ::fstatat(::dirfd(d), n, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
+        }
+        r.push_back({n, archivo});
+    }
+    ::closedir(d);
+#endif
+    return r;
+}
 
 // The regular files of a folder (names in UTF-8), sorted.
 std::vector<std::string> ArchivosDe(const fs::path& carpeta) {
     std::vector<std::string> nombres;
     std::error_code ec;
-    for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec))
-        if (EsArchivo(*it)) nombres.push_back(NombreUtf8(it->path()));
+    for (auto& e : Listar(carpeta, ec))
+        if (e.archivo) nombres.push_back(std::move(e.nombre));
     std::sort(nombres.begin(), nombres.end());
     return nombres;
 }
@@ -79,15 +128,14 @@ bool NombrePropio(std::string_view n) {
 // too). Empty or missing counts as such.
 bool SoloTablas(const fs::path& carpeta, std::initializer_list<const char*> extra = {}) {
     std::error_code ec;
-    fs::directory_iterator it(carpeta, ec), fin;
-    if (ec) return !Existe(carpeta);
-    for (; !ec && it != fin; it.increment(ec)) {
-        const std::string n = NombreUtf8(it->path());
+    const std::vector<EntradaCarpeta> entradas = Listar(carpeta, ec);
+    if (ec) return entradas.empty() && !Existe(carpeta);
+    for (const auto& e : entradas) {
         bool permitido = false;
-        for (const char* x : extra) permitido = permitido || n == x;
-        if (!EsArchivo(*it) || (!permitido && !NombrePropio(n))) return false;
+        for (const char* x : extra) permitido = permitido || e.nombre == x;
+        if (!e.archivo || (!permitido && !NombrePropio(e.nombre))) return false;
     }
-    return !ec;
+    return true;
 }
 
 // Removes a staging folder of ours: its files, then the folder.
@@ -231,8 +279,8 @@ struct Restos {
 Restos Buscar(const LugarAuxiliar& l) {
     Restos r;
     std::error_code ec;
-    for (fs::directory_iterator it(l.carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
-        const std::string nombre = NombreUtf8(it->path());
+    for (const auto& e : Listar(l.carpeta, ec)) {
+        const std::string& nombre = e.nombre;
         if (nombre.size() <= l.prefijo.size() || nombre.compare(0, l.prefijo.size(), l.prefijo) != 0) continue;
         const std::string resto = nombre.substr(l.prefijo.size());
         for (const char* marca : {kMarcaNuevo, kMarcaRespaldo}) {
@@ -246,7 +294,7 @@ Restos Buscar(const LugarAuxiliar& l) {
             // Runs of this process never overlap: the working folder's lock
             // is held by whoever looks.
             if (pid != core::PidActual() && core::ProcesoVivo(pid)) continue;
-            (m == kMarcaNuevo ? r.provisionales : r.respaldos)[pid] = it->path();
+            (m == kMarcaNuevo ? r.provisionales : r.respaldos)[pid] = RutaUtf8(l.carpeta, nombre);
         }
     }
     return r;
@@ -467,15 +515,15 @@ std::string Traslado::SinRutasInternas(const std::string& mensaje) const {
 std::vector<std::string> Traslado::Viejos() const {
     std::vector<std::string> viejos;
     std::error_code ec;
-    for (fs::directory_iterator it(carpeta_, ec), fin; !ec && it != fin; it.increment(ec)) {
-        const std::string n = NombreUtf8(it->path());
+    for (auto& e : Listar(carpeta_, ec)) {
+        std::string& n = e.nombre;
         if (!ArchivoReemplazado(n)) continue;
-        if (!EsArchivo(*it))
+        if (!e.archivo)
             throw core::ErrorEjecucion("En la carpeta de trabajo " + core::TextoRuta(carpeta_) +
-                                       " hay una carpeta llamada " + core::TextoRuta(it->path().filename()) +
+                                       " hay una carpeta llamada " + core::TextoRuta(RutaUtf8({}, n)) +
                                        ", donde debe ir una tabla: c\xE1mbiele el nombre o b\xF3rrela y "
                                        "repita la conversi\xF3n. No se ha cambiado nada.");
-        viejos.push_back(n);
+        viejos.push_back(std::move(n));
     }
     if (ec) throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
     std::sort(viejos.begin(), viejos.end());
