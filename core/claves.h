@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/copia.h"
+
 namespace core {
 
 // Appends one part to a key.
@@ -34,10 +36,11 @@ inline const std::string& ClaveDoble(std::string& clave, std::string_view a, std
         char* p = clave.data();
         *p++ = static_cast<char>('0' + a.size());
         *p++ = ':';
-        for (char c : a) *p++ = c;
+        CopiarCorto(p, a.data(), a.size());
+        p += a.size();
         *p++ = static_cast<char>('0' + b.size());
         *p++ = ':';
-        for (char c : b) *p++ = c;
+        CopiarCorto(p, b.data(), b.size());
         return clave;
     }
     char largoA[24], largoB[24];

@@ -7,6 +7,7 @@
 #include <random>
 #include <system_error>
 
+#include "core/copia.h"
 #include "core/errores.h"
 #include "core/sistema.h"
 #include "exchange/ansi.h"
@@ -337,8 +338,7 @@ void EscritorXML::Atributo(std::string_view nombre, std::string_view valorAnsi) 
 
 void EscritorXML::Atributo(std::string_view nombre, std::int64_t valor) {
     char t[24];
-    const int n = std::snprintf(t, sizeof t, "%lld", static_cast<long long>(valor));
-    Atributo(nombre, std::string_view(t, static_cast<std::size_t>(n)));
+    Atributo(nombre, std::string_view(t, static_cast<std::size_t>(std::to_chars(t, t + sizeof t, valor).ptr - t)));
 }
 
 void EscritorXML::Texto(std::string_view ansi) {
@@ -397,12 +397,14 @@ std::size_t EscritorXML::LargoLineaDirecta(std::size_t nivel, std::string_view n
 
 void EscritorXML::LineaDirecta(char* p, std::size_t nivel, std::string_view nombre, std::string_view atributo,
                                std::string_view valorAtributoAnsi, std::string_view textoAnsi) {
+    // Short pieces (names, codes): copied inline.
     const auto poner = [&p](std::string_view v) {
-        if (!v.empty()) std::memcpy(p, v.data(), v.size());
+        core::CopiarCorto(p, v.data(), v.size());
         p += v.size();
     };
-    std::memset(p, '\t', nivel);
-    p += nivel;
+    static constexpr std::string_view kTabuladores = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    if (nivel <= kTabuladores.size()) poner(kTabuladores.substr(0, nivel));
+    else poner(std::string(nivel, '\t'));
     *p++ = '<';
     poner(nombre);
     *p++ = ' ';
@@ -472,6 +474,15 @@ void EscritorXML::Preparar(std::string& destino, Escribir&& escribir) {
     } restaurar{*this, pos};
     escribir();
     destino.append(buffer_.data(), pos_);
+}
+
+bool EscritorXML::TextoTalCual(std::string_view ansi) const {
+    if (formato_.codificacion == Codificacion::Utf16 || formato_.codificacion == Codificacion::Utf16LE ||
+        formato_.codificacion == Codificacion::Utf16BE)
+        return false;
+    for (char c : ansi)
+        if (!identidad_[kTexto][static_cast<unsigned char>(c)]) return false;
+    return true;
 }
 
 void EscritorXML::PrepararMarcado(std::string& destino, std::string_view ascii) {

@@ -11,8 +11,11 @@
 // without Terminar() removes its temporary file; one of a killed run is
 // removed by the next writer in that folder. The temporary name is short
 // whatever the destination's length.
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -88,7 +91,39 @@ public:
     // Preparados(antes), NumeroPreparado(numero) and Preparados(despues) in one call.
     void PreparadosConNumero(std::string_view antes, std::uint64_t numero,
                              std::initializer_list<std::string_view> despues);
+    // The same for a fixed number of pieces, inline: for records written by
+    // the million.
+    template <std::size_t N>
+    void PreparadosConNumero(std::string_view antes, std::uint64_t numero, const std::array<std::string_view, N>& despues) {
+        char cifras[24];
+        const std::size_t n = static_cast<std::size_t>(std::to_chars(cifras, cifras + sizeof cifras, numero).ptr - cifras);
+        std::size_t total = antes.size() + n;
+        for (std::string_view t : despues) total += t.size();
+        if (formato_.codificacion == Codificacion::Utf16 || formato_.codificacion == Codificacion::Utf16LE ||
+            formato_.codificacion == Codificacion::Utf16BE || total > buffer_.size() - pos_) {
+            Preparados(antes);
+            NumeroPreparado(numero);
+            for (std::string_view t : despues) Preparados(t);
+            return;
+        }
+        if (etiquetaAbierta_ || pila_.empty() || !pila_.back().hijos) AbrirHijo();
+        char* p = buffer_.data() + pos_;
+        std::memcpy(p, antes.data(), antes.size());
+        p += antes.size();
+        std::memcpy(p, cifras, n);
+        p += n;
+        for (std::string_view t : despues) {
+            std::memcpy(p, t.data(), t.size());
+            p += t.size();
+        }
+        pos_ += total;
+    }
     std::size_t Profundidad() const { return pila_.size(); }
+    // Whether the output writes every byte of this text, in an element's
+    // text, as itself: a byte-oriented output and no byte that needs a
+    // reference or a translation. Such text may be put between prepared
+    // markup as it stands.
+    bool TextoTalCual(std::string_view ansi) const;
 
     // Writes what is buffered, closes the temporary file and renames it over
     // the destination. Every element must be closed. Throws

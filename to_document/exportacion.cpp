@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using tablas::Tabla;
+
+constexpr std::uint32_t kNada = 0xFFFFFFFFu;
 
 // The position of a field the run reads; a table without it is damaged.
 int Campo(const Tabla& tabla, std::string_view nombre) {
@@ -307,18 +311,17 @@ public:
           gCurso_(Campo(t.GRUPOST, "CLAVECURSO")) {}
 
     const Asignacion* AsignacionDe(const std::string& asig, const std::string& grupo) override {
-        if (Leer(asignacionesLeidas_, t_.ASIGT, "CASIG", "CGRUP", [&] {
-                return Asignacion{t_.ASIGT.LeerTexto(aClave_), t_.ASIGT.LeerTexto(aCurso_)};
-            }))
-            return asignacionesLeidas_.Buscar(core::ClaveDoble(clave_, SinBlancosDer(asig), SinBlancosDer(grupo)));
+        if (Leer(asignacionesLeidas_, t_.ASIGT, "CASIG", "CGRUP", {aClave_, aCurso_}))
+            return Buscar(asignacionesLeidas_, t_.ASIGT, core::ClaveDoble(clave_, SinBlancosDer(asig), SinBlancosDer(grupo)),
+                          [](auto texto) { return Asignacion{texto(0), texto(1)}; });
         return Recordado(asignaciones_, core::ClaveDoble(clave_, asig, grupo), [&]() -> std::optional<Asignacion> {
             if (!t_.ASIGT.Localizar("CASIG;CGRUP", {asig, grupo})) return std::nullopt;
             return Asignacion{t_.ASIGT.LeerTexto(aClave_), t_.ASIGT.LeerTexto(aCurso_)};
         });
     }
     const std::string* TareaDe(const std::string& asig) override {
-        if (Leer(tareasLeidas_, t_.ASIGNOMT, "COD", nullptr, [&] { return t_.ASIGNOMT.LeerTexto(nTarea_); }))
-            return tareasLeidas_.Buscar(SinBlancosDer(asig));
+        if (Leer(tareasLeidas_, t_.ASIGNOMT, "COD", nullptr, {nTarea_}))
+            return Buscar(tareasLeidas_, t_.ASIGNOMT, SinBlancosDer(asig), [](auto texto) { return texto(0); });
         return Recordado(tareas_, asig, [&]() -> std::optional<std::string> {
             if (!t_.ASIGNOMT.Localizar("COD", {asig})) return std::nullopt;
             return t_.ASIGNOMT.LeerTexto(nTarea_);
@@ -332,18 +335,18 @@ public:
         });
     }
     const Grupo* GrupoDe(const std::string& grupo) override {
-        if (Leer(gruposLeidos_, t_.GRUPOST, "ABREV", nullptr, [&] {
-                return Grupo{t_.GRUPOST.LeerTexto(gClave_), t_.GRUPOST.LeerTexto(gCurso_)};
-            }))
-            return gruposLeidos_.Buscar(SinBlancosDer(grupo));
+        if (Leer(gruposLeidos_, t_.GRUPOST, "ABREV", nullptr, {gClave_, gCurso_}))
+            return Buscar(gruposLeidos_, t_.GRUPOST, SinBlancosDer(grupo),
+                          [](auto texto) { return Grupo{texto(0), texto(1)}; });
         return Recordado(grupos_, grupo, [&]() -> std::optional<Grupo> {
             if (!t_.GRUPOST.Localizar("ABREV", {grupo})) return std::nullopt;
             return Grupo{t_.GRUPOST.LeerTexto(gClave_), t_.GRUPOST.LeerTexto(gCurso_)};
         });
     }
     const std::string* MateriaOfertada(const std::string& asig, const std::string& curso) override {
-        if (Leer(ofertasLeidas_, t_.ASIGNOMT2, "COD", "OFERTAMATRI", [&] { return t_.ASIGNOMT2.LeerTexto(oMateria_); }))
-            return ofertasLeidas_.Buscar(core::ClaveDoble(clave_, SinBlancosDer(asig), SinBlancosDer(curso)));
+        if (Leer(ofertasLeidas_, t_.ASIGNOMT2, "COD", "OFERTAMATRI", {oMateria_}))
+            return Buscar(ofertasLeidas_, t_.ASIGNOMT2, core::ClaveDoble(clave_, SinBlancosDer(asig), SinBlancosDer(curso)),
+                          [](auto texto) { return texto(0); });
         return Recordado(ofertas_, core::ClaveDoble(clave_, asig, curso), [&]() -> std::optional<std::string> {
             if (!t_.ASIGNOMT2.Localizar("COD;OFERTAMATRI", {asig, curso})) return std::nullopt;
             return t_.ASIGNOMT2.LeerTexto(oMateria_);
@@ -351,51 +354,83 @@ public:
     }
 
 private:
-    // A table read once: each key's first row's values.
+    // A table read once: each key's first row's values. The values' bytes
+    // are kept as stored; a key's values are read as text the first time it
+    // is asked for.
     template <class T>
     struct Leida {
         bool intentada = false, leida = false;
         exchange::TablaTextos claves;
-        std::vector<T> valores;   // by the key's number
-        const T* Buscar(std::string_view clave) const {
-            const std::size_t i = claves.Buscar(clave);
-            return i == exchange::TablaTextos::kNinguno ? nullptr : &valores[i];
-        }
+        std::vector<int> campos;                   // the value fields
+        std::vector<std::size_t> desde, ancho;     // each one's place in the row
+        std::size_t bytes = 0;                     // theirs together
+        std::string crudos;                        // key n's values' bytes at n * bytes
+        std::vector<std::uint32_t> indice;         // key n's values in `valores`; kNada until asked for
+        std::deque<T> valores;
     };
 
     // Reads the table into `l` the first time, when its key fields (one, or
     // two) exist and are character fields; false when they are not.
-    template <class T, class Valor>
-    bool Leer(Leida<T>& l, Tabla& tabla, const char* campo1, const char* campo2, Valor&& valor) {
+    template <class T>
+    bool Leer(Leida<T>& l, Tabla& tabla, const char* campo1, const char* campo2, std::initializer_list<int> valores) {
         if (l.intentada) return l.leida;
         l.intentada = true;
         const int c1 = tabla.IndiceCampo(campo1), c2 = campo2 ? tabla.IndiceCampo(campo2) : -1;
         const auto caracter = [&](int c) { return c >= 0 && tabla.Campos()[static_cast<std::size_t>(c)].tipo == 'C'; };
         if (!caracter(c1) || (campo2 && !caracter(c2))) return false;
-        // The key fields' texts straight from the row's bytes.
-        std::size_t desde = 1, desde1 = 0, desde2 = 0;
-        for (int i = 0; i < static_cast<int>(tabla.Campos().size()); ++i) {
-            if (i == c1) desde1 = desde;
-            if (i == c2) desde2 = desde;
-            desde += static_cast<std::size_t>(tabla.Campos()[static_cast<std::size_t>(i)].ancho);
+        // Each field's place in the row's bytes.
+        std::vector<std::size_t> desde, ancho;
+        std::size_t d = 1;
+        for (const tablas::Campo& campo : tabla.Campos()) {
+            desde.push_back(d);
+            ancho.push_back(static_cast<std::size_t>(campo.ancho));
+            d += static_cast<std::size_t>(campo.ancho);
         }
-        const auto ancho = [&](int c) { return static_cast<std::size_t>(tabla.Campos()[static_cast<std::size_t>(c)].ancho); };
-        const std::size_t ancho1 = ancho(c1), ancho2 = campo2 ? ancho(c2) : 0;
+        const auto lugar = [](const std::vector<std::size_t>& v, int c) { return v[static_cast<std::size_t>(c)]; };
+        const std::size_t desde1 = lugar(desde, c1), ancho1 = lugar(ancho, c1);
+        const std::size_t desde2 = campo2 ? lugar(desde, c2) : 0, ancho2 = campo2 ? lugar(ancho, c2) : 0;
+        for (int c : valores) {
+            l.campos.push_back(c);
+            l.desde.push_back(lugar(desde, c));
+            l.ancho.push_back(lugar(ancho, c));
+            l.bytes += lugar(ancho, c);
+        }
         l.claves.Reservar(tabla.FilasGuardadas());
-        l.valores.reserve(tabla.FilasGuardadas());
         std::string clave;
-        for (tabla.Primero(); !tabla.FinDeTabla(); tabla.Siguiente()) {
-            const char* r = tabla.Registro().data();
-            const std::string_view v1 = SinBlancosDer(std::string_view(r + desde1, ancho1));
-            const std::string_view k =
-                campo2 ? std::string_view(core::ClaveDoble(clave, v1, SinBlancosDer(std::string_view(r + desde2, ancho2))))
-                       : v1;
-            bool nueva = false;
-            l.claves.Insertar(k, &nueva);
-            if (nueva) l.valores.push_back(valor());
+        for (Tabla::Filas b = tabla.LeerFilas(1); b.cuantas; b = tabla.LeerFilas(b.primera + b.cuantas)) {
+            for (std::size_t i = 0; i < b.cuantas; ++i) {
+                const char* r = b.bytes + i * b.largo;
+                if (r[0] == '*') continue;
+                const std::string_view v1 = SinBlancosDer(std::string_view(r + desde1, ancho1));
+                const std::string_view k =
+                    campo2 ? std::string_view(core::ClaveDoble(clave, v1, SinBlancosDer(std::string_view(r + desde2, ancho2))))
+                           : v1;
+                bool nueva = false;
+                l.claves.Insertar(k, &nueva);
+                if (!nueva) continue;
+                for (std::size_t v = 0; v < l.campos.size(); ++v) l.crudos.append(r + l.desde[v], l.ancho[v]);
+                l.indice.push_back(kNada);
+            }
         }
         l.leida = true;
         return true;
+    }
+    // The values of a key of a table read, made by `hacer` of a function
+    // giving the text of each value field; null when no row has the key.
+    template <class T, class Hacer>
+    const T* Buscar(Leida<T>& l, const Tabla& tabla, std::string_view clave, Hacer&& hacer) {
+        const std::size_t i = l.claves.Buscar(clave);
+        if (i == exchange::TablaTextos::kNinguno) return nullptr;
+        if (l.indice[i] == kNada) {
+            const char* p = l.crudos.data() + i * l.bytes;
+            l.valores.push_back(hacer([&](std::size_t v) {
+                std::size_t en = 0;
+                for (std::size_t k = 0; k < v; ++k) en += l.ancho[k];
+                return tabla.TextoDeCampo(l.campos[v], std::string_view(p + en, l.ancho[v]));
+            }));
+            l.indice[i] = static_cast<std::uint32_t>(l.valores.size() - 1);
+        }
+        return &l.valores[l.indice[i]];
     }
     // A time of the current DIASHORAST row; a bad one names its place.
     std::string Minutos(int campo) const {
@@ -489,8 +524,6 @@ std::string Unir(std::initializer_list<std::string_view> partes) {
     }
     return s;
 }
-
-constexpr std::uint32_t kNada = 0xFFFFFFFFu;
 
 // The raw key of some fixed-width fields of a row, numbered in order of
 // arrival: the fields' bytes, read straight from the row's. Keys that differ
@@ -723,7 +756,7 @@ public:
         if (!t.lista || !a.lista || !au.lista || !ta.lista) Preparar(t, a, au, ta);
         // <grupo_datos seq="ACTIVIDAD_n">, its eleven values in order, </grupo_datos>
         w_.PreparadosConNumero(Ver(apertura_), static_cast<std::uint64_t>(numero),
-                               {Ver(t.antes), Ver(au.linea), Ver(a.lineas), Ver(t.despues), Ver(ta.linea)});
+                               std::array{Ver(t.antes), Ver(au.linea), Ver(a.lineas), Ver(t.despues), Ver(ta.linea)});
         if (!informe) return;
         using core::TipoAviso;
         const std::int64_t fila = l.fila;
@@ -927,6 +960,13 @@ private:
             apertura_.desde = arena_.size();
             w_.PrepararMarcado(arena_, std::string(nivel_, '\t') + "<grupo_datos seq=\"ACTIVIDAD_");
             apertura_.largo = arena_.size() - apertura_.desde;
+            // Each value's line around its text, for a text that stands as it is.
+            for (std::size_t i = 0; i < kNombresActividad.size(); ++i) {
+                w_.PrepararMarcado(antesDelValor_[i], std::string(nivel_ + 1, '\t') + "<dato nombre_dato=\"" +
+                                                          kNombresActividad[i] + "\">");
+                w_.PrepararElemento(sinValor_[i], nivel_ + 1, "dato", "nombre_dato", kNombresActividad[i], "");
+            }
+            w_.PrepararMarcado(trasElValor_, "</dato>\n");
             fechas_.desde = arena_.size();
             Linea(6, inicio_);
             Linea(7, fin_);
@@ -979,7 +1019,15 @@ private:
     }
     // The line of the activity value `i`, appended to the arena.
     void Linea(std::size_t i, std::string_view valor) {
-        w_.PrepararElemento(arena_, nivel_ + 1, "dato", "nombre_dato", kNombresActividad[i], valor);
+        if (valor.empty()) {
+            arena_.append(sinValor_[i]);
+        } else if (w_.TextoTalCual(valor)) {
+            arena_.append(antesDelValor_[i]);
+            arena_.append(valor);
+            arena_.append(trasElValor_);
+        } else {
+            w_.PrepararElemento(arena_, nivel_ + 1, "dato", "nombre_dato", kNombresActividad[i], valor);
+        }
     }
 
     exchange::EscritorXML& w_;
@@ -996,6 +1044,9 @@ private:
     std::vector<ParteTarea> tareas_;
     std::string arena_;
     Trozo apertura_, fechas_;   // "<grupo_datos seq=\"ACTIVIDAD_"; F_INICIO and F_FIN
+    // A value's line: the empty element, or the markup around its text.
+    std::array<std::string, kNombresActividad.size()> antesDelValor_, sinValor_;
+    std::string trasElValor_;
     std::size_t nivel_ = 0;     // of the activity records
     bool preparadas_ = false;
     std::string clave_, diho_, copias_[5];   // scratch
@@ -1143,7 +1194,10 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
         }
 
         w.Abrir("grupo_datos");
-        w.Atributo("seq", "HORARIO_REGULAR_PROFESOR_" + std::to_string(profesor++));
+        char seq[64] = "HORARIO_REGULAR_PROFESOR_";
+        constexpr std::size_t kSeq = sizeof "HORARIO_REGULAR_PROFESOR_" - 1;
+        w.Atributo("seq", std::string_view(seq, static_cast<std::size_t>(
+                                                    std::to_chars(seq + kSeq, seq + sizeof seq, profesor++).ptr - seq)));
         w.Atributo("registros", colocadas);
         w.ElementoConTexto("dato", "nombre_dato", "X_EMPLEADO", empleado);
         w.ElementoConTexto("dato", "nombre_dato", "F_TOMAPOS", tomaPos);
