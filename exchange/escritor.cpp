@@ -329,6 +329,28 @@ void EscritorXML::Abrir(std::string_view nombre) {
 }
 
 void EscritorXML::Atributo(std::string_view nombre, std::string_view valorAnsi) {
+    // In a byte-oriented output, a value whose bytes stand for themselves
+    // is copied with the markup around it.
+    if (const std::size_t n = nombre.size() + valorAnsi.size() + 4;
+        n <= buffer_.size() && formato_.codificacion != Codificacion::Utf16 &&
+        formato_.codificacion != Codificacion::Utf16LE && formato_.codificacion != Codificacion::Utf16BE) {
+        bool directo = true;
+        for (char c : valorAnsi) directo = directo && identidad_[kAtributo][static_cast<unsigned char>(c)];
+        if (directo) {
+            Asegurar(n);
+            char* p = buffer_.data() + pos_;
+            *p++ = ' ';
+            core::CopiarCorto(p, nombre.data(), nombre.size());
+            p += nombre.size();
+            *p++ = '=';
+            *p++ = '"';
+            core::CopiarCorto(p, valorAnsi.data(), valorAnsi.size());
+            p += valorAnsi.size();
+            *p = '"';
+            pos_ += n;
+            return;
+        }
+    }
     Crudo(" ");
     Crudo(nombre);
     Crudo("=\"");

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <condition_variable>
 #include <cstring>
@@ -569,7 +570,9 @@ public:
         palabras_ = cargas_.size();
         llave_.resize(palabras_);
         if (palabras_ <= kPalabrasRecientes) {
+            // An empty entry's hash cannot be one that leads to it.
             recientes_.resize(kRecientes);
+            for (std::size_t i = 0; i < kRecientes; ++i) recientes_[i].hash = std::uint64_t(i ^ 1) << (64 - kBitsRecientes);
             std::copy(cargas_.begin(), cargas_.end(), fijas_);
         }
     }
@@ -596,7 +599,8 @@ private:
         std::uint32_t numero = kNada;
     };
     static constexpr std::size_t kPalabrasRecientes = 4;
-    static constexpr std::size_t kRecientes = 4096;
+    static constexpr int kBitsRecientes = 12;
+    static constexpr std::size_t kRecientes = std::size_t(1) << kBitsRecientes;
     struct Reciente {
         std::uint64_t hash = 0;
         std::uint32_t numero = kNada;
@@ -621,8 +625,8 @@ private:
         } else {
             // Rows near each other share keys: the last keys seen, by hash, in
             // a small table that stays in the processor's cache.
-            Reciente& r = recientes_[h & (kRecientes - 1)];
-            if (r.numero != kNada && r.hash == h && IgualesDe<W>(r.clave, k)) {
+            Reciente& r = recientes_[h >> (64 - kBitsRecientes)];
+            if (r.hash == h && IgualesDe<W>(r.clave, k)) {
                 nueva = false;
                 return r.numero;
             }
@@ -648,7 +652,7 @@ private:
     [[gnu::noinline]] std::uint32_t Buscar(const std::uint64_t* k, std::uint64_t h, bool& nueva) {
         if ((std::size_t(cuantos_) + 1) * 2 > huecos_.size()) Crecer();
         const std::size_t mascara = huecos_.size() - 1;
-        for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
+        for (std::size_t i = h >> desplazamiento_;; i = (i + 1) & mascara) {
             Hueco& x = huecos_[i];
             if (x.numero == kNada) {
                 if (cuantos_ == kNada - 1) throw std::bad_alloc();
@@ -665,23 +669,22 @@ private:
     }
     template <std::size_t W>
     std::uint64_t Hash(const std::uint64_t* k) const {
-        // Each word times its own odd constant, the sum's high bits folded
-        // into the low ones the tables use.
+        // Each word times its own odd constant: the sum's high bits, which
+        // every bit of the key reaches, are the tables' positions.
         static constexpr std::uint64_t kFactores[] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull,
                                                       0x94D049BB133111EBull, 0xFF51AFD7ED558CCDull};
         std::uint64_t h = 0;
         for (std::size_t i = 0; i < (W ? W : palabras_); ++i) h += k[i] * kFactores[i % 4];
-        h ^= h >> 32;
-        h *= 0xD6E8FEB86659FD93ull;
-        return h ^ (h >> 29);
+        return h;
     }
     void Crecer() {
         std::vector<Hueco> viejos(std::max<std::size_t>(64, huecos_.size() * 2));
         viejos.swap(huecos_);
         const std::size_t mascara = huecos_.size() - 1;
+        desplazamiento_ = 64 - std::countr_zero(huecos_.size());
         for (const Hueco& x : viejos) {
             if (x.numero == kNada) continue;
-            std::size_t i = x.hash & mascara;
+            std::size_t i = x.hash >> desplazamiento_;
             while (huecos_[i].numero != kNada) i = (i + 1) & mascara;
             huecos_[i] = x;
         }
@@ -693,6 +696,7 @@ private:
     std::vector<std::uint64_t> llave_;    // the key of NumeroDe<0>
     std::uint32_t cuantos_ = 0;
     std::vector<Hueco> huecos_;           // a power of two long, at most half full
+    int desplazamiento_ = 64;             // a hash's position in huecos_: its high bits
     std::vector<std::uint64_t> claves_;   // key n at n * palabras_
     std::vector<Reciente> recientes_;
 };
@@ -1087,7 +1091,7 @@ public:
         std::vector<std::uint32_t> profesorDe;
         const std::size_t desdeProf = c.desde[static_cast<std::size_t>(prof)];
         const std::size_t anchoProf = c.ancho[static_cast<std::size_t>(prof)];
-        const auto profesor = [&](const char* r) {
+        const auto profesor = [&](const char* r) __attribute__((always_inline)) {
             bool nuevo = false;
             const std::uint32_t n = crudos.Numero(r, nuevo);
             if (nuevo) {
