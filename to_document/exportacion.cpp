@@ -709,6 +709,46 @@ struct FilaLeccion {
     std::uint32_t tramo, asignacion, aula, tarea;
 };
 
+// The line <dato nombre_dato="NAME">value</dato> of one name at one depth,
+// put together from prepared markup when the value's bytes stand as they
+// are in the output, as the writer would write it otherwise.
+class LineaDato {
+public:
+    LineaDato(exchange::EscritorXML& w, std::size_t nivel, std::string_view nombre) : nivel_(nivel), nombre_(nombre) {
+        w.PrepararMarcado(antes_, std::string(nivel, '\t') + "<dato nombre_dato=\"" + nombre_ + "\">");
+        w.PrepararElemento(vacia_, nivel, "dato", "nombre_dato", nombre_, "");
+        w.PrepararMarcado(despues_, "</dato>\n");
+    }
+    // Appends the line of `valor` (Windows-1252) to `destino`.
+    void Preparar(exchange::EscritorXML& w, std::string& destino, std::string_view valor) const {
+        if (valor.empty()) {
+            destino.append(vacia_);
+        } else if (w.TextoTalCual(valor)) {
+            destino.append(antes_);
+            destino.append(valor);
+            destino.append(despues_);
+        } else {
+            w.PrepararElemento(destino, nivel_, "dato", "nombre_dato", nombre_, valor);
+        }
+    }
+    // Writes the line of `valor` as a child of the writer's open element.
+    void Escribir(exchange::EscritorXML& w, std::string_view valor) {
+        if (valor.empty()) {
+            w.Preparados(vacia_);
+        } else if (w.TextoTalCual(valor)) {
+            w.Preparados({antes_, valor, despues_});
+        } else {
+            linea_.clear();
+            w.PrepararElemento(linea_, nivel_, "dato", "nombre_dato", nombre_, valor);
+            w.Preparados(linea_);
+        }
+    }
+
+private:
+    std::size_t nivel_;
+    std::string nombre_, antes_, vacia_, despues_, linea_;
+};
+
 // The parts of the lessons their activity values depend on, each distinct
 // one kept once, with its lines prepared in the output's encoding the first
 // time a lesson is written with it:
@@ -721,8 +761,12 @@ struct FilaLeccion {
 // lookups are made in the order of the lessons written.
 class Actividades {
 public:
-    Actividades(exchange::EscritorXML& w, Busquedas& b, const std::string& inicio, const std::string& fin)
-        : w_(w), b_(b), inicio_(inicio), fin_(fin) {}
+    // `nivel`: the depth of the activity records.
+    Actividades(exchange::EscritorXML& w, Busquedas& b, const std::string& inicio, const std::string& fin,
+                std::size_t nivel)
+        : w_(w), b_(b), inicio_(inicio), fin_(fin), nivel_(nivel) {
+        for (const char* nombre : kNombresActividad) lineas_.emplace_back(w, nivel + 1, nombre);
+    }
 
     // The lesson of the current SOLUC row, its parts numbered.
     FilaLeccion Leer(Tabla& soluc, const CamposSoluc& c) {
@@ -959,18 +1003,9 @@ private:
     // resolved once, with the lookups in the order ResolverLeccion makes them.
     void Preparar(ParteTramo& t, ParteAsignacion& a, ParteAula& au, ParteTarea& ta) {
         if (!preparadas_) {
-            // The activity records are children of the open element.
-            nivel_ = w_.Profundidad();
             apertura_.desde = arena_.size();
             w_.PrepararMarcado(arena_, std::string(nivel_, '\t') + "<grupo_datos seq=\"ACTIVIDAD_");
             apertura_.largo = arena_.size() - apertura_.desde;
-            // Each value's line around its text, for a text that stands as it is.
-            for (std::size_t i = 0; i < kNombresActividad.size(); ++i) {
-                w_.PrepararMarcado(antesDelValor_[i], std::string(nivel_ + 1, '\t') + "<dato nombre_dato=\"" +
-                                                          kNombresActividad[i] + "\">");
-                w_.PrepararElemento(sinValor_[i], nivel_ + 1, "dato", "nombre_dato", kNombresActividad[i], "");
-            }
-            w_.PrepararMarcado(trasElValor_, "</dato>\n");
             fechas_.desde = arena_.size();
             Linea(6, inicio_);
             Linea(7, fin_);
@@ -1022,17 +1057,7 @@ private:
         }
     }
     // The line of the activity value `i`, appended to the arena.
-    void Linea(std::size_t i, std::string_view valor) {
-        if (valor.empty()) {
-            arena_.append(sinValor_[i]);
-        } else if (w_.TextoTalCual(valor)) {
-            arena_.append(antesDelValor_[i]);
-            arena_.append(valor);
-            arena_.append(trasElValor_);
-        } else {
-            w_.PrepararElemento(arena_, nivel_ + 1, "dato", "nombre_dato", kNombresActividad[i], valor);
-        }
-    }
+    void Linea(std::size_t i, std::string_view valor) { lineas_[i].Preparar(w_, arena_, valor); }
 
     exchange::EscritorXML& w_;
     Busquedas& b_;
@@ -1048,10 +1073,8 @@ private:
     std::vector<ParteTarea> tareas_;
     std::string arena_;
     Trozo apertura_, fechas_;   // "<grupo_datos seq=\"ACTIVIDAD_"; F_INICIO and F_FIN
-    // A value's line: the empty element, or the markup around its text.
-    std::array<std::string, kNombresActividad.size()> antesDelValor_, sinValor_;
-    std::string trasElValor_;
-    std::size_t nivel_ = 0;     // of the activity records
+    std::vector<LineaDato> lineas_;   // of each value, by its place in kNombresActividad
+    std::size_t nivel_;               // of the activity records
     bool preparadas_ = false;
     std::string clave_, diho_, copias_[5];   // scratch
 
@@ -1169,7 +1192,16 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
     BusquedasTablas busquedas(t);
     const std::string inicio(fechaInicio), fin(fechaFin);
 
-    Actividades actividades(w, busquedas, inicio, fin);
+    // The teacher records are children of the open element, the activity
+    // records theirs; both are put together from prepared markup.
+    const std::size_t nivel = w.Profundidad();
+    std::string abreProfesor, registrosProfesor, finAperturaProfesor, cierraProfesor;
+    w.PrepararMarcado(abreProfesor, std::string(nivel, '\t') + "<grupo_datos seq=\"HORARIO_REGULAR_PROFESOR_");
+    w.PrepararMarcado(registrosProfesor, "\" registros=\"");
+    w.PrepararMarcado(finAperturaProfesor, "\">\n");
+    w.PrepararMarcado(cierraProfesor, std::string(nivel, '\t') + "</grupo_datos>\n");
+    LineaDato lineaEmpleado(w, nivel + 1, "X_EMPLEADO"), lineaTomaPos(w, nivel + 1, "F_TOMAPOS");
+    Actividades actividades(w, busquedas, inicio, fin, nivel + 1);
     LeccionesSoluc porProfesor(t.SOLUC, campos, t.PROFT, pAbrev, actividades);
     std::int64_t profesor = 1;
     for (t.PROFT.Primero(); !t.PROFT.FinDeTabla(); t.PROFT.Siguiente()) {
@@ -1197,18 +1229,17 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
                                 "ABREV", abrev, "se escribe sin sesiones");
         }
 
-        w.Abrir("grupo_datos");
-        char seq[64] = "HORARIO_REGULAR_PROFESOR_";
-        constexpr std::size_t kSeq = sizeof "HORARIO_REGULAR_PROFESOR_" - 1;
-        w.Atributo("seq", std::string_view(seq, static_cast<std::size_t>(
-                                                    std::to_chars(seq + kSeq, seq + sizeof seq, profesor++).ptr - seq)));
-        w.Atributo("registros", colocadas);
-        w.ElementoConTexto("dato", "nombre_dato", "X_EMPLEADO", empleado);
-        w.ElementoConTexto("dato", "nombre_dato", "F_TOMAPOS", tomaPos);
+        // <grupo_datos seq="HORARIO_REGULAR_PROFESOR_n" registros="m">
+        w.PreparadosConNumero(abreProfesor, static_cast<std::uint64_t>(profesor++),
+                              std::array{std::string_view(registrosProfesor)});
+        w.NumeroPreparado(static_cast<std::uint64_t>(colocadas));
+        w.Preparados(finAperturaProfesor);
+        lineaEmpleado.Escribir(w, empleado);
+        lineaTomaPos.Escribir(w, tomaPos);
         std::int64_t actividad = 1;
         for (const FilaLeccion& l : lecciones)
             if (l.tramo != kNada) actividades.Escribir(l, actividad++, informe);
-        w.Cerrar();
+        w.Preparados(cierraProfesor);
     }
     if (informe) {
         informe->Contar("profesores", "Profesores escritos", profesores);
