@@ -255,6 +255,72 @@ TEST(ConvertirTablasADocumento, EscribeElMarcoJuntoAlDocumentoElegido) {
     EXPECT_EQ(archivos, 2);
 }
 
+// UTF-16 (little-endian, with its mark) as UTF-8.
+std::string Utf16LEAUtf8(const std::string& b) {
+    std::string r;
+    for (std::size_t i = b.rfind("\xFF\xFE", 0) == 0 ? 2 : 0; i + 1 < b.size(); i += 2) {
+        char32_t c = static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < b.size()) {
+            const char32_t bajo = static_cast<unsigned char>(b[i + 2]) | (static_cast<unsigned char>(b[i + 3]) << 8);
+            c = 0x10000 + ((c - 0xD800) << 10) + (bajo - 0xDC00);
+            i += 2;
+        }
+        if (c < 0x80) {
+            r += static_cast<char>(c);
+        } else if (c < 0x800) {
+            r += static_cast<char>(0xC0 | (c >> 6));
+            r += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            r += static_cast<char>(0xE0 | (c >> 12));
+            r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            r += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            r += static_cast<char>(0xF0 | (c >> 18));
+            r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            r += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return r;
+}
+
+// A chosen document in UTF-16 gets the same records, character for
+// character, as one in UTF-8: values that need references or other bytes
+// in the output as much as plain ones, for teachers and lessons alike.
+TEST(ConvertirTablasADocumento, SalidaEnUtf16DiceLoMismoQueEnUtf8) {
+    std::string salidas[2];
+    for (int utf16 = 0; utf16 < 2; ++utf16) {
+        SCOPED_TRACE(utf16);
+        Escenario e;
+        const std::string documento = std::string("<?xml version=\"1.0\" encoding=\"") + (utf16 ? "UTF-16" : "UTF-8") +
+                                      "\"?>\n<SERVICIO><BLOQUE_DATOS><grupo_datos seq=\"ANNO\"><dato>2026</dato>"
+                                      "</grupo_datos></BLOQUE_DATOS></SERVICIO>\n";
+        if (utf16) {
+            std::string b = "\xFF\xFE";
+            for (char c : documento) b += std::string{c, '\0'};
+            e.Documento(b);
+        } else {
+            e.Documento(documento);
+        }
+        TablasDeReferencia(e);
+        e.Filas("PROFT", {{{"ABREV", "MG"}, {"X_EMPLEADO", "E\xD1<1"}, {"F_TOMAPOS", "01/09/2020"}}});
+        e.Filas("DIASHORAST", {{{"DIHO", "25"}, {"MARCO", "0"}, {"DIA", "2"}, {"CODDIHO", "T&5"}, {"HORADESDE", "12:00"}}});
+        e.Filas("SOLUC", {Leccion("MG", "2", "5", "0", "M\x80S", "1A", "", "A<1>"), Leccion("PR1", "3", "4", "0", "MAT", "1A"),
+                          Leccion("MG", "3", "4", "0", "MAT", "1A", "T\xE9", "A<1>")});
+        UsuarioPrueba ui;
+        ASSERT_EQ(e.Ejecutar(ui), FinEjecucion::Finalizado) << (ui.errores.empty() ? "" : ui.errores[0]);
+        salidas[utf16] = prueba::LeerArchivo(e.Salida());
+    }
+    ASSERT_EQ(salidas[1].rfind("\xFF\xFE", 0), 0u);
+    std::string leida = Utf16LEAUtf8(salidas[1]);
+    const std::size_t declaracion = leida.find("UTF-16");
+    ASSERT_NE(declaracion, std::string::npos);
+    leida.replace(declaracion, 6, "UTF-8");
+    EXPECT_EQ(leida, salidas[0]);
+    EXPECT_NE(salidas[0].find("E\xC3\x91&lt;1"), std::string::npos);
+    EXPECT_NE(salidas[0].find("ACTIVIDAD_2"), std::string::npos);
+}
+
 TEST(ConvertirTablasADocumento, AnnoAcademicoSonLosCuatroPrimerosCaracteresDelPrimerHijo) {
     const std::pair<const char*, const char*> casos[] = {
         {"<grupo_datos seq=\"ANNO\"><dato>2026-2027</dato></grupo_datos>", "2026"},
