@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -174,6 +175,35 @@ private:
     std::thread hilo_;   // last: started once everything it uses exists
 };
 
+// Whether the chosen document may hold comments or processing instructions
+// after its root, which the output puts before its new root. A well-formed
+// document whose last characters, but white space, are the root's end tag
+// holds none: such a node would end in "-->" or "?>". Only files in an 8-bit
+// encoding or UTF-8 are looked at.
+bool PuedeTenerNodosTrasLaRaiz(const fs::path& documento, exchange::Codificacion codificacion) {
+    using exchange::Codificacion;
+    if (codificacion == Codificacion::Utf16 || codificacion == Codificacion::Utf16LE ||
+        codificacion == Codificacion::Utf16BE)
+        return true;
+    std::ifstream f(documento, std::ios::binary | std::ios::ate);
+    const std::streamoff largo = f ? static_cast<std::streamoff>(f.tellg()) : -1;
+    if (largo <= 0) return true;
+    std::string cola(static_cast<std::size_t>(std::min<std::streamoff>(largo, 256)), '\0');
+    if (!f.seekg(largo - static_cast<std::streamoff>(cola.size())) ||
+        !f.read(cola.data(), static_cast<std::streamsize>(cola.size())))
+        return true;
+    std::string_view v(cola);
+    const auto sinBlancos = [&v] {
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r' || v.back() == '\n'))
+            v.remove_suffix(1);
+    };
+    sinBlancos();
+    if (!v.ends_with('>')) return true;
+    v.remove_suffix(1);
+    sinBlancos();
+    return !v.ends_with("</SERVICIO");
+}
+
 // Writes the whole output into the temporary file of `w`, the head of the
 // output from `cabecera` and the prolog `prologo`.
 void EscribirSalida(exchange::EscritorXML& w, const Cabecera& cabecera, const exchange::Prologo& prologo,
@@ -252,14 +282,19 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op, core::In
         fs::path salida = documento.parent_path() / "ResultadoMiran";
         salida += documento.filename();
         const exchange::FormatoSalida formato = exchange::FormatoSegunDeclaracion(cabecera.prologo, cabecera.codificacion);
+        // Nodes after the root come first in the output: a document that may
+        // hold some is read to its end before anything is written.
+        const exchange::Prologo& inicial = PuedeTenerNodosTrasLaRaiz(documento, cabecera.codificacion)
+                                               ? carga.EsperarFin()
+                                               : cabecera.prologo;
         std::optional<exchange::EscritorXML> w;
         w.emplace(salida, formato);
-        EscribirSalida(*w, cabecera, cabecera.prologo, fechaInicio, fechaFin, t, op, informe);
+        EscribirSalida(*w, cabecera, inicial, fechaInicio, fechaFin, t, op, informe);
 
         // Nothing is published before the whole document has proved well-formed.
         const exchange::Prologo& prologo = carga.EsperarFin();
-        if (prologo.nodos.size() != cabecera.prologo.nodos.size()) {
-            // Comments or processing instructions after its root: they belong
+        if (prologo.nodos.size() != inicial.nodos.size()) {
+            // A file changed while it was read: the nodes after its root belong
             // before the new root, so the output is written again.
             w.reset();
             informe = core::Informe(informe.ObtenerSentido());

@@ -321,6 +321,29 @@ TEST(ConvertirTablasADocumento, SalidaEnUtf16DiceLoMismoQueEnUtf8) {
     EXPECT_NE(salidas[0].find("ACTIVIDAD_2"), std::string::npos);
 }
 
+// Comments and instructions after the old root come before the new one, the
+// output being begun while the document is still read or not.
+TEST(ConvertirTablasADocumento, NodosTrasLaRaizVanAntesDeLaNueva) {
+    const std::pair<std::string, const char*> casos[] = {
+        {"</SERVICIO>\n<!-- fin -->\n", "<!-- fin -->\n<SERVICIO "},
+        {"</SERVICIO><?pi x?>", "<?pi x?>\n<SERVICIO "},
+        {"</SERVICIO>\n<!-- a --><?b?>\n  \n", "<!-- a -->\n<?b?>\n<SERVICIO "},
+        {"</SERVICIO \r\n>\r\n\t ", "<SERVICIO "},
+        {"</SERVICIO>", "<SERVICIO "},
+    };
+    for (const auto& [cola, inicio] : casos) {
+        SCOPED_TRACE(cola);
+        Escenario e;
+        e.Filas("PERIODOS", {});
+        e.Documento("<?xml version=\"1.0\"?>\n<!-- antes -->\n<SERVICIO><BLOQUE_DATOS><x>2026</x></BLOQUE_DATOS>" + cola);
+        UsuarioPrueba ui;
+        ASSERT_EQ(e.Ejecutar(ui), FinEjecucion::Finalizado) << (ui.errores.empty() ? "" : ui.errores[0]);
+        EXPECT_EQ(prueba::LeerArchivo(e.Salida()).rfind(std::string("<?xml version=\"1.0\"?>\n<!-- antes -->\n") + inicio, 0),
+                  0u)
+            << prueba::LeerArchivo(e.Salida()).substr(0, 80);
+    }
+}
+
 TEST(ConvertirTablasADocumento, AnnoAcademicoSonLosCuatroPrimerosCaracteresDelPrimerHijo) {
     const std::pair<const char*, const char*> casos[] = {
         {"<grupo_datos seq=\"ANNO\"><dato>2026-2027</dato></grupo_datos>", "2026"},
