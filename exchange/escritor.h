@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/copia.h"
 #include "exchange/ansi.h"
 #include "exchange/documento.h"
 #include "exchange/volcado.h"
@@ -108,9 +109,9 @@ public:
         }
         if (etiquetaAbierta_ || pila_.empty() || !pila_.back().hijos) AbrirHijo();
         char* p = buffer_.data() + pos_;
-        std::memcpy(p, antes.data(), antes.size());
+        core::CopiarCorto(p, antes.data(), antes.size());
         p += antes.size();
-        std::memcpy(p, cifras, n);
+        core::CopiarCorto(p, cifras, n);
         p += n;
         for (std::string_view t : despues) {
             std::memcpy(p, t.data(), t.size());
