@@ -424,7 +424,8 @@ void EscritorXML::LineaDirecta(char* p, std::size_t nivel, std::string_view nomb
         core::CopiarCorto(p, v.data(), v.size());
         p += v.size();
     };
-    static constexpr std::string_view kTabuladores = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    static constexpr std::string_view kTabuladores = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+                                                     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
     if (nivel <= kTabuladores.size()) poner(kTabuladores.substr(0, nivel));
     else poner(std::string(nivel, '\t'));
     *p++ = '<';

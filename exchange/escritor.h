@@ -96,8 +96,9 @@ public:
     // the million.
     template <std::size_t N>
     void PreparadosConNumero(std::string_view antes, std::uint64_t numero, const std::array<std::string_view, N>& despues) {
-        char cifras[24];
+        char cifras[32];   // room for a short copy's widest move
         const std::size_t n = static_cast<std::size_t>(std::to_chars(cifras, cifras + sizeof cifras, numero).ptr - cifras);
+        if (n > 20) __builtin_unreachable();   // the digits of a 64-bit number
         std::size_t total = antes.size() + n;
         for (std::string_view t : despues) total += t.size();
         if (formato_.codificacion == Codificacion::Utf16 || formato_.codificacion == Codificacion::Utf16LE ||
