@@ -44,6 +44,9 @@ public:
     void EscribirArchivo(const std::filesystem::path& ruta, std::string_view bytes, std::error_code& ec) override {
         if (!Antes(ec)) OperacionesArchivo::EscribirArchivo(ruta, bytes, ec);
     }
+    void Asegurar(const std::vector<std::filesystem::path>& rutas, std::error_code& ec) override {
+        if (!Antes(ec)) OperacionesArchivo::Asegurar(rutas, ec);
+    }
 
 private:
     // True when the call must not happen.

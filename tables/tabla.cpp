@@ -33,6 +33,7 @@
 #endif
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 #endif
@@ -733,6 +734,12 @@ void Tabla::Cerrar() {
         m.VaciarAgregadas();
         m.EscribirCabecera();
         std::uint64_t fin = m.largoCabecera + std::uint64_t(m.totalFilas) * m.largoRegistro + 1;
+#if defined(__linux__)
+        // The system starts writing the table out now, while the run goes
+        // on: a run that replaces the working tables waits for them to be on
+        // disk before the old ones go.
+        ::sync_file_range(fileno(m.f), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
         std::fclose(m.f);
         m.f = nullptr;
         std::error_code ec;

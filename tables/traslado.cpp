@@ -14,6 +14,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include "core/sistema_windows.h"
 #else
 #include <cerrno>
 #include <dirent.h>
@@ -397,6 +398,48 @@ void OperacionesArchivo::EscribirArchivo(const fs::path& ruta, std::string_view 
     }
 }
 
+void OperacionesArchivo::Asegurar(const std::vector<fs::path>& rutas, std::error_code& ec) {
+    ec.clear();
+#if defined(_WIN32)
+    for (const auto& ruta : rutas) {
+        HANDLE h = CreateFileW(ruta.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            ec = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+            return;
+        }
+        const bool ok = FlushFileBuffers(h);
+        if (!ok) ec = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+        CloseHandle(h);
+        if (!ok) return;
+    }
+#else
+    std::vector<int> fds;
+    fds.reserve(rutas.size());
+    for (const auto& ruta : rutas) {
+        int fd;
+        do {
+            fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            ec = std::error_code(errno, std::generic_category());
+            break;
+        }
+        fds.push_back(fd);
+    }
+#if defined(__linux__)
+    // Every file's writing started first, so the disk works on all of them
+    // at once and the waits below overlap.
+    if (!ec)
+        for (int fd : fds) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    for (int fd : fds) {
+        if (!ec && ::fdatasync(fd) != 0) ec = std::error_code(errno, std::generic_category());
+        ::close(fd);
+    }
+#endif
+}
+
 OperacionesArchivo& OperacionesSistema() {
     static OperacionesArchivo sistema;
     return sistema;
@@ -545,7 +588,18 @@ void Traslado::Confirmar() {
     // No other program may have a table open while it is replaced.
     std::vector<TablaRetenida> retenidas = Retener(viejos);
 
+    // The new tables' bytes reach the disk before any old table moves: the
+    // system may write a renamed file's data long after the rename itself,
+    // and a power cut in between would leave them empty with the old ones
+    // gone.
     std::error_code ec;
+    {
+        std::vector<fs::path> rutas;
+        rutas.reserve(nuevos.size());
+        for (const auto& n : nuevos) rutas.push_back(RutaUtf8(provisional_, n));
+        op_.Asegurar(rutas, ec);
+        if (ec) throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
+    }
     if (Existe(respaldo_)) {
         BorrarProvisional(op_, respaldo_);
         if (Existe(respaldo_ / kLista) || Existe(respaldo_ / kListaTmp)) {

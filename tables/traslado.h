@@ -6,6 +6,8 @@
 // the same file system, so that moving a file is a rename; inside it when
 // beside is not possible) and, only when every step has finished, moves them
 // in:
+//   0. the new files' bytes are made durable: once the old files are gone,
+//      a power cut must not leave the new ones empty or short;
 //   1. a backup folder gets the list of the files to back up (the working
 //      tables, their .MDX indexes and JORNADAS.DBF found in the working
 //      folder, names matched ignoring case) and of the new files, written
@@ -48,6 +50,9 @@ public:
     virtual void CrearCarpeta(const std::filesystem::path& ruta, std::error_code& ec);
     // A new file with these bytes, on disk when the call returns.
     virtual void EscribirArchivo(const std::filesystem::path& ruta, std::string_view bytes, std::error_code& ec);
+    // The bytes of these existing files, on disk when the call returns (not
+    // only in the system's cache, where a power cut would lose them).
+    virtual void Asegurar(const std::vector<std::filesystem::path>& rutas, std::error_code& ec);
 };
 
 // The operating system's operations.

@@ -74,9 +74,10 @@ TEST(SeguridadExportacion, UnTrasladoInterrumpidoSeDeshaceAntesDeLeer) {
     Escenario e;
     Horario(e, 2);
     const auto viejo = Contenido(e.Trabajo());
-    // A document-to-tables run killed with half of its new tables in.
+    // A document-to-tables run killed part-way through moving its new tables
+    // in (its first operation flushes the new tables).
     {
-        OperacionesPrueba muere(8, OperacionesPrueba::Modo::Morir);
+        OperacionesPrueba muere(9, OperacionesPrueba::Modo::Morir);
         tablas::Traslado t(e.Trabajo(), &muere);
         for (const char* n : {"PROFT.DBF", "ASIGT.DBF", "DIASHORAST.DBF", "PERIODOS.DBF", "GRUPOST.DBF"})
             EscribirArchivo(t.Provisional() / n, "nueva");
