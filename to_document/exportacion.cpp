@@ -817,12 +817,9 @@ public:
     FilaLeccion Leer(Tabla& soluc, const char* r, std::uint32_t fila, const CamposSoluc& c) {
         return LeerCrudo(soluc, r, fila, c);
     }
-    // Whether the last lesson read moved the table (and reset).
-    bool Movida() {
-        const bool m = movida_;
-        movida_ = false;
-        return m;
-    }
+    // Whether a lesson read since the last Asentada() moved the table.
+    bool Movida() const { return movida_; }
+    void Asentada() { movida_ = false; }
 
     // Subject and group of a lesson, for the warnings.
     const std::string& Asig(const FilaLeccion& l) const { return asignaciones_[l.asignacion].asig; }
@@ -1176,7 +1173,10 @@ public:
                 const std::uint32_t p = profesor(r);
                 if (p == kNada) continue;
                 agregar(p, actividades.Leer(soluc, r, static_cast<std::uint32_t>(fila), c));
-                if (actividades.Movida()) b = {};
+                if (actividades.Movida()) {
+                    actividades.Asentada();
+                    b = {};
+                }
             }
         } else {
             for (soluc.Primero(); !soluc.FinDeTabla(); soluc.Siguiente()) {
