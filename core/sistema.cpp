@@ -5,6 +5,7 @@
 #include "core/ansi.h"
 
 #if defined(_WIN32)
+#include <io.h>
 #include <process.h>
 
 #include "core/sistema_windows.h"
@@ -175,6 +176,16 @@ std::size_t EscribirBytes(std::FILE* f, const void* datos, std::size_t n) {
     return hechos;
 }
 
+int VolcarAlDisco(std::FILE* f) {
+    if (std::fflush(f) != 0) return errno ? errno : EIO;
+#if defined(_WIN32)
+    if (_commit(_fileno(f)) != 0) return errno ? errno : EIO;
+#else
+    if (::fsync(fileno(f)) != 0) return errno ? errno : EIO;
+#endif
+    return 0;
+}
+
 std::error_code ReemplazarArchivo(const std::filesystem::path& archivo, std::string_view bytes,
                                   std::string_view sufijo) {
     std::filesystem::path temporal = archivo;
@@ -194,9 +205,10 @@ std::error_code ReemplazarArchivo(const std::filesystem::path& archivo, std::str
     if (!f) return fallo(deErrno(errno));
     errno = 0;
     const bool escrito = EscribirBytes(f, bytes.data(), bytes.size()) == bytes.size();
-    const int error = errno;
+    int error = errno;
+    if (escrito) error = VolcarAlDisco(f);
     errno = 0;
-    if (std::fclose(f) != 0 || !escrito) return fallo(deErrno(escrito ? errno : error));
+    if (std::fclose(f) != 0 || !escrito || error) return fallo(deErrno(escrito && !error ? errno : error));
     std::error_code ec;
     std::filesystem::rename(temporal, archivo, ec);
     if (ec) return fallo(ec);

@@ -45,10 +45,15 @@ bool ProcesoVivo(long pid);
 // Writes `n` bytes to `f` and returns how many were written, as fwrite does.
 std::size_t EscribirBytes(std::FILE* f, const void* datos, std::size_t n);
 
+// Sends what was written to `f` to the disk itself (not only the system's
+// cache, where a power cut would lose it, and where a removable or network
+// drive reports some write errors only now). 0, or the errno of the failure.
+int VolcarAlDisco(std::FILE* f);
+
 // Writes `bytes` as the whole content of `archivo`: into a temporary file
-// beside it (its name followed by `sufijo`) through EscribirBytes, then
-// renamed over it, so that the file is either whole or as it was. The error,
-// or none; the temporary file never stays.
+// beside it (its name followed by `sufijo`) through EscribirBytes, on disk,
+// then renamed over it, so that the file is either whole or as it was, also
+// after a power cut. The error, or none; the temporary file never stays.
 std::error_code ReemplazarArchivo(const std::filesystem::path& archivo, std::string_view bytes,
                                   std::string_view sufijo);
 

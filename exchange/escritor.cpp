@@ -605,7 +605,9 @@ void EscritorXML::Terminar() {
         const auto fallo = volcado_->Terminar();
         volcado_.reset();
         if (fallo) ErrorEscritura(*fallo);
-        int error = std::fflush(archivo_) != 0 ? errno : 0;
+        // On disk before it replaces the previous output: a power cut must
+        // not leave an empty file in its place.
+        int error = core::VolcarAlDisco(archivo_);
         if (std::fclose(archivo_) != 0 && !error) error = errno ? errno : EIO;
         archivo_ = nullptr;
         if (error) ErrorEscritura(error);

@@ -384,12 +384,10 @@ void OperacionesArchivo::EscribirArchivo(const fs::path& ruta, std::string_view 
     }
     bool ok = core::EscribirBytes(f, bytes.data(), bytes.size()) == bytes.size();
     if (!ok) ec = std::error_code(errno ? errno : ENOSPC, std::generic_category());
-    ok = std::fflush(f) == 0 && ok;
-#if defined(_WIN32)
-    ok = _commit(_fileno(f)) == 0 && ok;
-#else
-    ok = fsync(fileno(f)) == 0 && ok;
-#endif
+    if (const int e = core::VolcarAlDisco(f)) {
+        if (!ec) ec = std::error_code(e, std::generic_category());
+        ok = false;
+    }
     if (std::fclose(f) != 0) ok = false;
     if (!ok) {
         if (!ec) ec = std::error_code(errno ? errno : EIO, std::generic_category());
