@@ -908,6 +908,15 @@ private:
                           return p;
                       });
     }
+    // A part of its own for each raw key of the subject and group: keys
+    // that differ only in their padding prepare the same lines twice, which
+    // costs less than finding every new key among all the others' texts.
+    std::uint32_t NuevaAsignacion(std::string_view asig, std::string_view grupo) {
+        ParteAsignacion& p = asignaciones_.emplace_back();
+        p.asig = asig;
+        p.grupo = grupo;
+        return static_cast<std::uint32_t>(asignaciones_.size() - 1);
+    }
     std::uint32_t Aula(std::string_view aula) {
         return Numero(cAulas_, aulas_, aula, [&] {
             ParteAula p;
@@ -958,7 +967,7 @@ private:
         }
         l.tramo = k.tramo[n];
         n = k.asignaciones.Numero(r, nueva);
-        if (nueva) k.asignacion.push_back(Asignacion(texto(c.asig, copias_[0]), texto(c.grupo, copias_[1])));
+        if (nueva) k.asignacion.push_back(NuevaAsignacion(texto(c.asig, copias_[0]), texto(c.grupo, copias_[1])));
         l.asignacion = k.asignacion[n];
         if (l.tramo == kNada) return l;
         n = k.aulas.Numero(r, nueva);
