@@ -432,17 +432,24 @@ private:
             l.bytes += lugar(ancho, c);
         }
         l.claves.Reservar(tabla.FilasGuardadas());
-        std::string clave;
+        const auto claveDe = [&](const char* r, std::string& clave) {
+            const std::string_view v1 = SinBlancosDer(std::string_view(r + desde1, ancho1));
+            return campo2 ? std::string_view(core::ClaveDoble(clave, v1, SinBlancosDer(std::string_view(r + desde2, ancho2))))
+                          : v1;
+        };
+        // A large table is slow to reach at random: each row's slot is
+        // fetched a few rows ahead.
+        constexpr std::size_t kAdelanto = 8;
+        const bool grande = l.claves.Grande();
+        std::string clave, claveAdelante;
         for (Tabla::Filas b = tabla.LeerFilas(1); b.cuantas; b = tabla.LeerFilas(b.primera + b.cuantas)) {
             for (std::size_t i = 0; i < b.cuantas; ++i) {
+                if (grande && i + kAdelanto < b.cuantas)
+                    l.claves.Anticipar(claveDe(b.bytes + (i + kAdelanto) * b.largo, claveAdelante));
                 const char* r = b.bytes + i * b.largo;
                 if (r[0] == '*') continue;
-                const std::string_view v1 = SinBlancosDer(std::string_view(r + desde1, ancho1));
-                const std::string_view k =
-                    campo2 ? std::string_view(core::ClaveDoble(clave, v1, SinBlancosDer(std::string_view(r + desde2, ancho2))))
-                           : v1;
                 bool nueva = false;
-                l.claves.Insertar(k, &nueva);
+                l.claves.Insertar(claveDe(r, clave), &nueva);
                 if (!nueva) continue;
                 for (std::size_t v = 0; v < l.campos.size(); ++v) l.crudos.append(r + l.desde[v], l.ancho[v]);
                 l.indice.push_back(kNada);
