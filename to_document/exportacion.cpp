@@ -389,6 +389,12 @@ public:
         });
     }
 
+    void AnticiparAsignacion(const std::string& asig, const std::string& grupo) override {
+        if (asignacionesLeidas_.leida && asignacionesLeidas_.claves.Grande())
+            asignacionesLeidas_.claves.Anticipar(core::ClaveDoble(clave_, SinBlancosDer(asig), SinBlancosDer(grupo)));
+        if (gruposLeidos_.leida && gruposLeidos_.claves.Grande()) gruposLeidos_.claves.Anticipar(SinBlancosDer(grupo));
+    }
+
 private:
     // A table read once: each key's first row's values. The values' bytes
     // are kept as stored; a key's values are read as text the first time it
@@ -828,6 +834,16 @@ public:
     bool Movida() const { return movida_; }
     void Asentada() { movida_ = false; }
 
+    // Starts fetching what the lessons about to be written will look up
+    // for the first time.
+    void Anticipar(std::span<const FilaLeccion> lecciones) {
+        for (const FilaLeccion& l : lecciones) {
+            if (l.tramo == kNada) continue;
+            const ParteAsignacion& a = asignaciones_[l.asignacion];
+            if (!a.lista) b_.AnticiparAsignacion(a.asig, a.grupo);
+        }
+    }
+
     // Subject and group of a lesson, for the warnings.
     const std::string& Asig(const FilaLeccion& l) const { return asignaciones_[l.asignacion].asig; }
     const std::string& Grupo(const FilaLeccion& l) const { return asignaciones_[l.asignacion].grupo; }
@@ -1153,7 +1169,8 @@ public:
         const int prof = Campo(soluc, "PROF");
         porPasada_ = soluc.Campos()[static_cast<std::size_t>(prof)].tipo == 'C';
         if (!porPasada_) return;
-        for (proft.Primero(); !proft.FinDeTabla(); proft.Siguiente()) profesores_.Insertar(proft.VerTexto(pAbrev));
+        for (proft.Primero(); !proft.FinDeTabla(); proft.Siguiente())
+            deFilaProft_.push_back(static_cast<std::uint32_t>(profesores_.Insertar(proft.VerTexto(pAbrev))));
         std::vector<FilaLeccion> leidas;
         std::vector<std::uint32_t> deProfesor;
         std::vector<std::uint32_t> cuantas(profesores_.Tamano() + 1, 0);
@@ -1207,16 +1224,16 @@ public:
         for (std::size_t i = 0; i < leidas.size(); ++i) filas_[cuantas[deProfesor[i]]++] = leidas[i];
     }
 
-    // The teacher's lessons, placed or not.
-    std::span<const FilaLeccion> Leer(const std::string& abrev) {
+    // The lessons of the teacher of PROFT's row `fila` (from 0, in stored
+    // order), whose ABREV is `abrev`; placed or not.
+    std::span<const FilaLeccion> Leer(std::size_t fila, const std::string& abrev) {
         if (!porPasada_) {
             filas_.clear();
             soluc_.Filtrar("PROF", abrev);
             for (; !soluc_.FinDeTabla(); soluc_.Siguiente()) filas_.push_back(actividades_.Leer(soluc_, c_));
             return filas_;
         }
-        const std::size_t p = profesores_.Buscar(abrev);
-        if (p == exchange::TablaTextos::kNinguno) return {};
+        const std::size_t p = deFilaProft_[fila];
         return std::span<const FilaLeccion>(filas_).subspan(inicio_[p], inicio_[p + 1] - inicio_[p]);
     }
 
@@ -1226,6 +1243,7 @@ private:
     Actividades& actividades_;
     bool porPasada_ = false;
     exchange::TablaTextos profesores_;
+    std::vector<std::uint32_t> deFilaProft_;   // each PROFT row's number in profesores_
     std::vector<std::uint32_t> inicio_;   // where each teacher's lessons start in filas_
     std::vector<FilaLeccion> filas_;
 };
@@ -1255,11 +1273,12 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
     Actividades actividades(w, busquedas, inicio, fin, nivel + 1);
     LeccionesSoluc porProfesor(t.SOLUC, campos, t.PROFT, pAbrev, actividades);
     std::int64_t profesor = 1;
-    for (t.PROFT.Primero(); !t.PROFT.FinDeTabla(); t.PROFT.Siguiente()) {
+    std::size_t filaProft = 0;
+    for (t.PROFT.Primero(); !t.PROFT.FinDeTabla(); t.PROFT.Siguiente(), ++filaProft) {
         const std::string empleado = t.PROFT.LeerTexto(pEmpleado);
         const std::string tomaPos = t.PROFT.LeerTexto(pTomaPos);
         const std::string abrev = t.PROFT.LeerTexto(pAbrev);
-        const std::span<const FilaLeccion> lecciones = porProfesor.Leer(abrev);
+        const std::span<const FilaLeccion> lecciones = porProfesor.Leer(filaProft, abrev);
         // The lessons not placed are counted and reported, not written.
         std::int64_t colocadas = 0;
         for (const FilaLeccion& l : lecciones) {
@@ -1288,6 +1307,7 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
         lineaEmpleado.Escribir(w, empleado);
         lineaTomaPos.Escribir(w, tomaPos);
         std::int64_t actividad = 1;
+        actividades.Anticipar(lecciones);
         for (const FilaLeccion& l : lecciones)
             if (l.tramo != kNada) actividades.Escribir(l, actividad++, informe);
         w.Preparados(cierraProfesor);

@@ -35,6 +35,9 @@ public:
     virtual const Grupo* GrupoDe(const std::string& grupo) = 0;                       // GRUPOST ABREV
     virtual const std::string* MateriaOfertada(const std::string& asig,
                                                const std::string& curso) = 0;         // ASIGNOMT2 COD, OFERTAMATRI -> MATERIA
+    // A hint that the assignment of a subject and group, and the group,
+    // will be asked for soon: the lookups may start fetching them.
+    virtual void AnticiparAsignacion(const std::string& /*asig*/, const std::string& /*grupo*/) {}
 };
 
 // The names of the activity record's values, in document order.
