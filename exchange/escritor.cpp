@@ -569,32 +569,6 @@ void EscritorXML::NumeroPreparado(std::uint64_t numero) {
     Crudo(std::string_view(cifras, n));
 }
 
-void EscritorXML::PreparadosConNumero(std::string_view antes, std::uint64_t numero,
-                                      std::initializer_list<std::string_view> despues) {
-    char cifras[24];
-    const std::size_t n = static_cast<std::size_t>(std::to_chars(cifras, cifras + sizeof cifras, numero).ptr - cifras);
-    std::size_t total = antes.size() + n;
-    for (std::string_view t : despues) total += t.size();
-    if (formato_.codificacion == Codificacion::Utf16 || formato_.codificacion == Codificacion::Utf16LE ||
-        formato_.codificacion == Codificacion::Utf16BE || total > buffer_.size() - pos_) {
-        Preparados(antes);
-        NumeroPreparado(numero);
-        Preparados(despues);
-        return;
-    }
-    AbrirHijo();
-    char* p = buffer_.data() + pos_;
-    std::memcpy(p, antes.data(), antes.size());
-    p += antes.size();
-    std::memcpy(p, cifras, n);
-    p += n;
-    for (std::string_view t : despues) {
-        std::memcpy(p, t.data(), t.size());
-        p += t.size();
-    }
-    pos_ += total;
-}
-
 void EscritorXML::Terminar() {
     if (terminado_) return;
     try {

@@ -89,11 +89,8 @@ public:
     void Preparados(std::string_view bytes);
     void Preparados(std::initializer_list<std::string_view> trozos);
     void NumeroPreparado(std::uint64_t numero);
-    // Preparados(antes), NumeroPreparado(numero) and Preparados(despues) in one call.
-    void PreparadosConNumero(std::string_view antes, std::uint64_t numero,
-                             std::initializer_list<std::string_view> despues);
-    // The same for a fixed number of pieces, inline: for records written by
-    // the million.
+    // Preparados(antes), NumeroPreparado(numero) and Preparados(despues) in
+    // one call, inline: for records written by the million.
     template <std::size_t N>
     void PreparadosConNumero(std::string_view antes, std::uint64_t numero, const std::array<std::string_view, N>& despues) {
         char cifras[32];   // room for a short copy's widest move

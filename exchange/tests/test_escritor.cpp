@@ -2,6 +2,7 @@
 // independent XML parser) and the all-or-nothing replacement of the output.
 #include "exchange/escritor.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -337,7 +338,7 @@ TEST(EscritorXML, LoPreparadoSaleIgualQueLoEscritoElementoAElemento) {
             const std::string_view v(cuerpo);
             for (int n = 0; n < kRegistros; ++n) {
                 if (n % 3 == 2) {
-                    w.PreparadosConNumero(apertura, static_cast<std::uint64_t>(n), {v.substr(0, 6), v.substr(6)});
+                    w.PreparadosConNumero(apertura, static_cast<std::uint64_t>(n), std::array{v.substr(0, 6), v.substr(6)});
                     continue;
                 }
                 w.Preparados(apertura);
