@@ -1171,8 +1171,12 @@ public:
         if (!porPasada_) return;
         for (proft.Primero(); !proft.FinDeTabla(); proft.Siguiente())
             deFilaProft_.push_back(static_cast<std::uint32_t>(profesores_.Insertar(proft.VerTexto(pAbrev))));
+        // Room for every stored row at once (the header's count, which the
+        // file's size has proved): no copying as they grow.
         std::vector<FilaLeccion> leidas;
         std::vector<std::uint32_t> deProfesor;
+        leidas.reserve(soluc.FilasGuardadas());
+        deProfesor.reserve(soluc.FilasGuardadas());
         std::vector<std::uint32_t> cuantas(profesores_.Tamano() + 1, 0);
         // PROF by its raw bytes: each distinct one looked up once.
         LlaveCruda crudos(c, {prof}, c.largo);
