@@ -201,6 +201,7 @@ struct Tabla::Impl {
     bool tieneIndiceProduccion = false;
 
     std::uint32_t filasArchivo = 0;   // rows written in the file
+    std::uint64_t haciaDisco = 0;     // bytes from the start the system was told to write out
     std::uint32_t totalFilas = 0;     // rows in the file and in the append buffer
     std::string agregadas;            // appended rows not yet written
     std::string ventana;              // rows [vDesde, vHasta) of the file
@@ -470,6 +471,16 @@ struct Tabla::Impl {
         filasArchivo += static_cast<std::uint32_t>(agregadas.size() / largoRegistro);
         agregadas.clear();
         actual = nullptr;
+#if defined(__linux__)
+        // A long table goes to disk while it is being written, so that the
+        // wait for it to be on disk before the move is short.
+        const std::uint64_t escritos = largoCabecera + std::uint64_t(filasArchivo) * largoRegistro;
+        if (escritos - haciaDisco >= 8 * kVentana) {
+            ::sync_file_range(fileno(f), static_cast<off_t>(haciaDisco), static_cast<off_t>(escritos - haciaDisco),
+                              SYNC_FILE_RANGE_WRITE);
+            haciaDisco = escritos;
+        }
+#endif
     }
 
     void Grabar() {
