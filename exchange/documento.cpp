@@ -437,7 +437,9 @@ void XMLCALL Documento::Lector::Inicio(void* u, const XML_Char* nombre, const XM
             l.enRegistro_ = true;
             l.usados_ = 0;
             l.fines_.clear();
-            l.lineaRegistro_ = static_cast<std::uint64_t>(XML_GetCurrentLineNumber(l.parser_));
+            // Only a whole load (the check) reports records by line; the
+            // count costs a tenth of the parse.
+            if (l.todos_) l.lineaRegistro_ = static_cast<std::uint64_t>(XML_GetCurrentLineNumber(l.parser_));
         }
     } else if (nivel == 5 && l.enRegistro_) {
         if (EsNombre(nombre, "dato")) {

@@ -70,7 +70,8 @@ public:
         return std::string_view(reinterpret_cast<const char*>(fines + 4 * std::size_t(n) + desde),
                                 Lee32(fines + 4 * p) - desde);
     }
-    // The line of the file where the record begins, from 1 (0 when unknown).
+    // The line of the file where the record begins, from 1, when the whole
+    // document was loaded (Cargar(archivo)); 0 otherwise, or when unknown.
     std::size_t Linea() const { return datos_ ? Lee32(datos_ + 4) : 0; }
 
 private:
