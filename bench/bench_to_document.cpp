@@ -559,6 +559,9 @@ void BM_Escuelas(benchmark::State& state) {
         const Llamadas l0 = LeerLlamadas();
         const PartesBase b = BaseEscuelas(e, bytes);
         const Llamadas l1 = LeerLlamadas();
+        // The base writes a new file and removes it untimed: so does the
+        // run (replacing a 2 GB file costs freeing it, which is not I/O).
+        fs::remove(e.salida);
         const long long antes = LeerKb("VmRSS:");
         ReiniciarPico();
         const std::clock_t c0 = std::clock();

@@ -13,7 +13,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -389,7 +388,18 @@ public:
         });
     }
 
-    void AnticiparAsignacion(const std::string& asig, const std::string& grupo) override {
+    // Reads the tables the lookups read whole (assignments, tasks, groups,
+    // offers) at once: for a thread of its own while the lessons are read.
+    // Never throws: a table that cannot be read throws its error when a
+    // lookup first needs it, as when it is read then.
+    void LeerTablas() noexcept {
+        LeerSinLanzar(asignacionesLeidas_, t_.ASIGT, "CASIG", "CGRUP", {aClave_, aCurso_});
+        LeerSinLanzar(gruposLeidos_, t_.GRUPOST, "ABREV", nullptr, {gClave_, gCurso_});
+        LeerSinLanzar(tareasLeidas_, t_.ASIGNOMT, "COD", nullptr, {nTarea_});
+        LeerSinLanzar(ofertasLeidas_, t_.ASIGNOMT2, "COD", "OFERTAMATRI", {oMateria_});
+    }
+
+    void AnticiparAsignacion(std::string_view asig, std::string_view grupo) override {
         if (asignacionesLeidas_.leida && asignacionesLeidas_.claves.Grande())
             asignacionesLeidas_.claves.Anticipar(core::ClaveDoble(clave_, SinBlancosDer(asig), SinBlancosDer(grupo)));
         if (gruposLeidos_.leida && gruposLeidos_.claves.Grande()) gruposLeidos_.claves.Anticipar(SinBlancosDer(grupo));
@@ -402,6 +412,7 @@ private:
     template <class T>
     struct Leida {
         bool intentada = false, leida = false;
+        std::exception_ptr error;                  // of a reading that failed
         exchange::TablaTextos claves;
         std::vector<int> campos;                   // the value fields
         std::vector<std::size_t> desde, ancho;     // each one's place in the row
@@ -415,7 +426,10 @@ private:
     // two) exist and are character fields; false when they are not.
     template <class T>
     bool Leer(Leida<T>& l, Tabla& tabla, const char* campo1, const char* campo2, std::initializer_list<int> valores) {
-        if (l.intentada) return l.leida;
+        if (l.intentada) {
+            if (l.error) std::rethrow_exception(l.error);
+            return l.leida;
+        }
         l.intentada = true;
         const int c1 = tabla.IndiceCampo(campo1), c2 = campo2 ? tabla.IndiceCampo(campo2) : -1;
         const auto caracter = [&](int c) { return c >= 0 && tabla.Campos()[static_cast<std::size_t>(c)].tipo == 'C'; };
@@ -464,6 +478,15 @@ private:
         l.leida = true;
         return true;
     }
+    template <class T>
+    void LeerSinLanzar(Leida<T>& l, Tabla& tabla, const char* campo1, const char* campo2,
+                       std::initializer_list<int> valores) noexcept {
+        try {
+            Leer(l, tabla, campo1, campo2, valores);
+        } catch (...) {
+            l.error = std::current_exception();
+        }
+    }
     // The values of a key of a table read, made by `hacer` of a function
     // giving the text of each value field; null when no row has the key.
     template <class T, class Hacer>
@@ -509,6 +532,28 @@ private:
     std::unordered_map<std::string, std::optional<Tramo>> tramos_;
     std::unordered_map<std::string, std::optional<Grupo>> grupos_;
     std::string clave_;   // scratch
+};
+
+// A task run on a thread of its own, joined when the object ends; at once
+// on the caller's thread when no thread can be started.
+class Hilo {
+public:
+    template <class Tarea>
+    explicit Hilo(Tarea tarea) {
+        try {
+            hilo_ = std::thread(tarea);
+        } catch (const std::system_error&) {
+            tarea();
+        }
+    }
+    Hilo(const Hilo&) = delete;
+    Hilo& operator=(const Hilo&) = delete;
+    ~Hilo() {
+        if (hilo_.joinable()) hilo_.join();
+    }
+
+private:
+    std::thread hilo_;
 };
 
 // Where a lesson's values are in SOLUC.
@@ -755,6 +800,36 @@ private:
 struct FilaLeccion {
     std::uint32_t fila;   // in SOLUC, from 1
     std::uint32_t tramo, asignacion, aula, tarea;
+    std::uint32_t siguiente = kNada;   // the teacher's next lesson, where they are kept
+};
+
+// A teacher's lessons, in SOLUC's order: linked from the first through
+// `siguiente`, in the array that keeps them.
+class ListaLecciones {
+public:
+    ListaLecciones() = default;
+    ListaLecciones(const FilaLeccion* filas, std::uint32_t primera) : filas_(filas), primera_(primera) {}
+
+    class Iterador {
+    public:
+        Iterador(const FilaLeccion* filas, std::uint32_t i) : filas_(filas), i_(i) {}
+        const FilaLeccion& operator*() const { return filas_[i_]; }
+        Iterador& operator++() {
+            i_ = filas_[i_].siguiente;
+            return *this;
+        }
+        bool operator!=(const Iterador& otro) const { return i_ != otro.i_; }
+
+    private:
+        const FilaLeccion* filas_;
+        std::uint32_t i_;
+    };
+    Iterador begin() const { return {filas_, primera_}; }
+    Iterador end() const { return {filas_, kNada}; }
+
+private:
+    const FilaLeccion* filas_ = nullptr;
+    std::uint32_t primera_ = kNada;
 };
 
 // The line <dato nombre_dato="NAME">value</dato> of one name at one depth,
@@ -779,6 +854,8 @@ public:
             w.PrepararElemento(destino, nivel_, "dato", "nombre_dato", nombre_, valor);
         }
     }
+    // The bytes of the line but its value's.
+    std::size_t Marcado() const { return antes_.size() + despues_.size(); }
     // Writes the line of `valor` as a child of the writer's open element.
     void Escribir(exchange::EscritorXML& w, std::string_view valor) {
         if (valor.empty()) {
@@ -834,19 +911,30 @@ public:
     bool Movida() const { return movida_; }
     void Asentada() { movida_ = false; }
 
-    // Starts fetching what the lessons about to be written will look up
-    // for the first time.
-    void Anticipar(std::span<const FilaLeccion> lecciones) {
-        for (const FilaLeccion& l : lecciones) {
-            if (l.tramo == kNada) continue;
-            const ParteAsignacion& a = asignaciones_[l.asignacion];
-            if (!a.lista) b_.AnticiparAsignacion(a.asig, a.grupo);
-        }
+    // Starts fetching what a lesson about to be written will look up for
+    // the first time.
+    void Anticipar(const FilaLeccion& l) {
+        if (l.tramo == kNada) return;
+        const ParteAsignacion& a = asignaciones_[l.asignacion];
+        if (!a.lista) b_.AnticiparAsignacion(Asig(a), Grupo(a));
+    }
+
+    // Room for the lines of every part read, as long as their values are
+    // short: the prepared lines are not copied as they grow.
+    void ReservarLineas() {
+        constexpr std::size_t kValor = 24;
+        const auto linea = [&](std::size_t i) { return lineas_[i].Marcado() + kValor; };
+        std::size_t n = 2 * nivel_ + 64 + linea(6) + linea(7);
+        n += tramos_.size() * (4 + linea(0) + linea(1) + linea(6) + linea(7) + linea(8) + linea(9));
+        n += aulas_.size() * linea(2);
+        n += asignaciones_.size() * (linea(3) + linea(4) + linea(5));
+        n += tareas_.size() * (linea(10) + nivel_ + 16);
+        arena_.reserve(arena_.size() + n);
     }
 
     // Subject and group of a lesson, for the warnings.
-    const std::string& Asig(const FilaLeccion& l) const { return asignaciones_[l.asignacion].asig; }
-    const std::string& Grupo(const FilaLeccion& l) const { return asignaciones_[l.asignacion].grupo; }
+    std::string_view Asig(const FilaLeccion& l) const { return Asig(asignaciones_[l.asignacion]); }
+    std::string_view Grupo(const FilaLeccion& l) const { return Grupo(asignaciones_[l.asignacion]); }
 
     // The activity record `numero` of a placed lesson, and its warnings.
     // Written as children of the open element, whose depth must not change
@@ -864,19 +952,20 @@ public:
         using core::TipoAviso;
         const std::int64_t fila = l.fila;
         if (a.faltaAsignacion)
-            AvisarLeccion(informe, TipoAviso::SinAsignacion, fila, "ASIG, CODGRUPO", [&] { return Unir({a.asig, a.grupo}); },
+            AvisarLeccion(informe, TipoAviso::SinAsignacion, fila, "ASIG, CODGRUPO", [&] { return Unir({Asig(a), Grupo(a)}); },
                           "sin claves de ASIGT");
         if (a.faltaOferta)
-            AvisarLeccion(informe, TipoAviso::SinOferta, fila, "ASIG", [&] { return a.asig; },
+            AvisarLeccion(informe, TipoAviso::SinOferta, fila, "ASIG", [&] { return std::string(Asig(a)); },
                           "X_MATERIAOMG vac\xED" "o");
         if (a.faltaGrupo)
-            AvisarLeccion(informe, TipoAviso::SinGrupo, fila, "CODGRUPO", [&] { return a.grupo; },
+            AvisarLeccion(informe, TipoAviso::SinGrupo, fila, "CODGRUPO", [&] { return std::string(Grupo(a)); },
                           "X_UNIDAD vac\xED" "o");
         if (t.falta)
             AvisarLeccion(informe, TipoAviso::SinTramo, fila, "DIA+HORA, MARCO", [&] { return Unir({t.diho, t.marco}); },
                           "X_TRAMO y N_DIASEMANA vac\xED" "os, horas 0");
         if (ta.falta)
-            AvisarLeccion(informe, TipoAviso::SinActividad, fila, "ASIG", [&] { return a.asig; }, "X_ACTIVIDAD \"1\"");
+            AvisarLeccion(informe, TipoAviso::SinActividad, fila, "ASIG", [&] { return std::string(Asig(a)); },
+                          "X_ACTIVIDAD \"1\"");
     }
 
 private:
@@ -889,11 +978,18 @@ private:
         Trozo antes;     // the end of the opening tag, N_DIASEMANA, X_TRAMO
         Trozo despues;   // F_INICIO, F_FIN, N_HORINI, N_HORFIN
     };
-    struct ParteAsignacion {
-        std::string asig, grupo;
-        bool lista = false, faltaAsignacion = false, faltaGrupo = false, faltaOferta = false;
+    struct ParteAsignacion {   // kept by the hundred thousand: small
         Trozo lineas;
+        std::size_t textos = 0;                     // ASIG and CODGRUPO, one after the other, in textos_
+        std::uint16_t largoAsig = 0, largoGrupo = 0;
+        bool lista = false, faltaAsignacion = false, faltaGrupo = false, faltaOferta = false;
     };
+    std::string_view Asig(const ParteAsignacion& a) const {
+        return std::string_view(textos_.data() + a.textos, a.largoAsig);
+    }
+    std::string_view Grupo(const ParteAsignacion& a) const {
+        return std::string_view(textos_.data() + a.textos + a.largoAsig, a.largoGrupo);
+    }
     struct ParteAula {
         std::string aula;
         bool lista = false;
@@ -924,21 +1020,25 @@ private:
     }
     std::uint32_t Asignacion(std::string_view asig, std::string_view grupo) {
         return Numero(cAsignaciones_, asignaciones_, core::ClaveDoble(clave_, asig, grupo),
-                      [&] {
-                          ParteAsignacion p;
-                          p.asig = asig;
-                          p.grupo = grupo;
-                          return p;
-                      });
+                      [&] { return NuevaParteAsignacion(asig, grupo); });
     }
     // A part of its own for each raw key of the subject and group: keys
     // that differ only in their padding prepare the same lines twice, which
     // costs less than finding every new key among all the others' texts.
     std::uint32_t NuevaAsignacion(std::string_view asig, std::string_view grupo) {
-        ParteAsignacion& p = asignaciones_.emplace_back();
-        p.asig = asig;
-        p.grupo = grupo;
+        asignaciones_.push_back(NuevaParteAsignacion(asig, grupo));
         return static_cast<std::uint32_t>(asignaciones_.size() - 1);
+    }
+    // A part of a subject and group, its texts kept (a field's text is
+    // shorter than 256 bytes).
+    ParteAsignacion NuevaParteAsignacion(std::string_view asig, std::string_view grupo) {
+        ParteAsignacion p;
+        p.textos = textos_.size();
+        p.largoAsig = static_cast<std::uint16_t>(asig.size());
+        p.largoGrupo = static_cast<std::uint16_t>(grupo.size());
+        textos_.append(asig);
+        textos_.append(grupo);
+        return p;
     }
     std::uint32_t Aula(std::string_view aula) {
         return Numero(cAulas_, aulas_, aula, [&] {
@@ -1077,10 +1177,11 @@ private:
             preparadas_ = true;
         }
         Faltas f;
-        const to_document::Asignacion* asignacion = a.lista ? nullptr : b_.AsignacionDe(a.asig, a.grupo);
+        const std::string asig(Asig(a)), grupo(Grupo(a));
+        const to_document::Asignacion* asignacion = a.lista ? nullptr : b_.AsignacionDe(asig, grupo);
         if (!ta.lista) {
             ta.linea.desde = arena_.size();
-            Linea(10, ResolverTarea(ta.tarea, a.asig, b_, f));
+            Linea(10, ResolverTarea(ta.tarea, asig, b_, f));
             w_.PrepararMarcado(arena_, std::string(nivel_, '\t') + "</grupo_datos>\n");
             ta.linea.largo = arena_.size() - ta.linea.desde;
             ta.falta = f.tarea;
@@ -1108,7 +1209,7 @@ private:
             au.lista = true;
         }
         if (!a.lista) {
-            const ValoresAsignacion v = ResolverAsignacion(asignacion, a.asig, a.grupo, b_, f);
+            const ValoresAsignacion v = ResolverAsignacion(asignacion, asig, grupo, b_, f);
             a.lineas.desde = arena_.size();
             Linea(3, v.unidad);
             Linea(4, v.curso);
@@ -1133,6 +1234,7 @@ private:
     std::vector<std::uint32_t> tareasPropias_, tareasDeAsignatura_;   // task keys -> parts
     std::vector<ParteTramo> tramos_;
     std::vector<ParteAsignacion> asignaciones_;
+    std::string textos_;   // the subjects' and groups' texts of asignaciones_
     std::vector<ParteAula> aulas_;
     std::vector<ParteTarea> tareas_;
     std::string arena_;
@@ -1172,12 +1274,11 @@ public:
         for (proft.Primero(); !proft.FinDeTabla(); proft.Siguiente())
             deFilaProft_.push_back(static_cast<std::uint32_t>(profesores_.Insertar(proft.VerTexto(pAbrev))));
         // Room for every stored row at once (the header's count, which the
-        // file's size has proved): no copying as they grow.
-        std::vector<FilaLeccion> leidas;
-        std::vector<std::uint32_t> deProfesor;
-        leidas.reserve(soluc.FilasGuardadas());
-        deProfesor.reserve(soluc.FilasGuardadas());
-        std::vector<std::uint32_t> cuantas(profesores_.Tamano() + 1, 0);
+        // file's size has proved): no copying as they grow. Each teacher's
+        // lessons are linked in the order they are read.
+        filas_.reserve(soluc.FilasGuardadas());
+        primera_.assign(profesores_.Tamano(), kNada);
+        ultima_.assign(profesores_.Tamano(), kNada);
         // PROF by its raw bytes: each distinct one looked up once.
         LlaveCruda crudos(c, {prof}, c.largo);
         std::vector<std::uint32_t> profesorDe;
@@ -1193,9 +1294,14 @@ public:
             return profesorDe[n];
         };
         const auto agregar = [&](std::uint32_t p, const FilaLeccion& l) {
-            leidas.push_back(l);
-            deProfesor.push_back(p);
-            ++cuantas[p + 1];
+            const auto i = static_cast<std::uint32_t>(filas_.size());
+            if (i == kNada) throw std::bad_alloc();
+            filas_.push_back(l);
+            if (ultima_[p] == kNada)
+                primera_[p] = i;
+            else
+                filas_[ultima_[p]].siguiente = i;
+            ultima_[p] = i;
         };
         if (c.directo) {
             // The rows' bytes as the table reads them, a window at a time.
@@ -1221,24 +1327,21 @@ public:
                 if (p != kNada) agregar(p, actividades.Leer(soluc, c));
             }
         }
-        // Grouped by teacher, each teacher's in SOLUC's order.
-        for (std::size_t p = 1; p < cuantas.size(); ++p) cuantas[p] += cuantas[p - 1];
-        inicio_ = cuantas;
-        filas_.resize(leidas.size());
-        for (std::size_t i = 0; i < leidas.size(); ++i) filas_[cuantas[deProfesor[i]]++] = leidas[i];
     }
 
     // The lessons of the teacher of PROFT's row `fila` (from 0, in stored
     // order), whose ABREV is `abrev`; placed or not.
-    std::span<const FilaLeccion> Leer(std::size_t fila, const std::string& abrev) {
+    ListaLecciones Leer(std::size_t fila, const std::string& abrev) {
         if (!porPasada_) {
             filas_.clear();
             soluc_.Filtrar("PROF", abrev);
-            for (; !soluc_.FinDeTabla(); soluc_.Siguiente()) filas_.push_back(actividades_.Leer(soluc_, c_));
-            return filas_;
+            for (; !soluc_.FinDeTabla(); soluc_.Siguiente()) {
+                if (!filas_.empty()) filas_.back().siguiente = static_cast<std::uint32_t>(filas_.size());
+                filas_.push_back(actividades_.Leer(soluc_, c_));
+            }
+            return ListaLecciones(filas_.data(), filas_.empty() ? kNada : 0);
         }
-        const std::size_t p = deFilaProft_[fila];
-        return std::span<const FilaLeccion>(filas_).subspan(inicio_[p], inicio_[p + 1] - inicio_[p]);
+        return ListaLecciones(filas_.data(), primera_[deFilaProft_[fila]]);
     }
 
 private:
@@ -1248,7 +1351,7 @@ private:
     bool porPasada_ = false;
     exchange::TablaTextos profesores_;
     std::vector<std::uint32_t> deFilaProft_;   // each PROFT row's number in profesores_
-    std::vector<std::uint32_t> inicio_;   // where each teacher's lessons start in filas_
+    std::vector<std::uint32_t> primera_, ultima_;   // each teacher's first and last lesson in filas_
     std::vector<FilaLeccion> filas_;
 };
 
@@ -1275,19 +1378,25 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
     w.PrepararMarcado(cierraProfesor, std::string(nivel, '\t') + "</grupo_datos>\n");
     LineaDato lineaEmpleado(w, nivel + 1, "X_EMPLEADO"), lineaTomaPos(w, nivel + 1, "F_TOMAPOS");
     Actividades actividades(w, busquedas, inicio, fin, nivel + 1);
+    // The tables the lookups read whole are read beside SOLUC.
+    std::optional<Hilo> tablasLeidas;
+    tablasLeidas.emplace([&busquedas] { busquedas.LeerTablas(); });
     LeccionesSoluc porProfesor(t.SOLUC, campos, t.PROFT, pAbrev, actividades);
+    tablasLeidas.reset();
+    actividades.ReservarLineas();
     std::int64_t profesor = 1;
     std::size_t filaProft = 0;
     for (t.PROFT.Primero(); !t.PROFT.FinDeTabla(); t.PROFT.Siguiente(), ++filaProft) {
         const std::string empleado = t.PROFT.LeerTexto(pEmpleado);
         const std::string tomaPos = t.PROFT.LeerTexto(pTomaPos);
         const std::string abrev = t.PROFT.LeerTexto(pAbrev);
-        const std::span<const FilaLeccion> lecciones = porProfesor.Leer(filaProft, abrev);
+        const ListaLecciones lecciones = porProfesor.Leer(filaProft, abrev);
         // The lessons not placed are counted and reported, not written.
         std::int64_t colocadas = 0;
         for (const FilaLeccion& l : lecciones) {
             if (l.tramo != kNada) {
                 ++colocadas;
+                actividades.Anticipar(l);
                 continue;
             }
             ++sinColocar;
@@ -1311,7 +1420,6 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
         lineaEmpleado.Escribir(w, empleado);
         lineaTomaPos.Escribir(w, tomaPos);
         std::int64_t actividad = 1;
-        actividades.Anticipar(lecciones);
         for (const FilaLeccion& l : lecciones)
             if (l.tramo != kNada) actividades.Escribir(l, actividad++, informe);
         w.Preparados(cierraProfesor);

@@ -37,7 +37,7 @@ public:
                                                const std::string& curso) = 0;         // ASIGNOMT2 COD, OFERTAMATRI -> MATERIA
     // A hint that the assignment of a subject and group, and the group,
     // will be asked for soon: the lookups may start fetching them.
-    virtual void AnticiparAsignacion(const std::string& /*asig*/, const std::string& /*grupo*/) {}
+    virtual void AnticiparAsignacion(std::string_view /*asig*/, std::string_view /*grupo*/) {}
 };
 
 // The names of the activity record's values, in document order.
