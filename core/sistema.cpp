@@ -1,5 +1,6 @@
 #include "core/sistema.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/ansi.h"
@@ -12,6 +13,7 @@
 #else
 #include <csignal>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -169,6 +171,70 @@ std::size_t EscribirBytes(std::FILE* f, const void* datos, std::size_t n) {
     p->escritos_ += hechos;
     if (hechos < n) {
         if (permitidos < n) {
+            p->fallo_ = true;
+            errno = ENOSPC;
+        }
+    }
+    return hechos;
+}
+
+std::size_t EscribirBytesEn(std::FILE* f, std::uint64_t posicion, std::initializer_list<Trozo> trozos) {
+    std::size_t n = 0;
+    for (const Trozo& t : trozos) n += t.n;
+    FalloEscritura* p = gFallo;
+    std::size_t permitidos = n;
+    if (p && p->limite_ != FalloEscritura::kSinLimite) {
+        const std::uint64_t quedan = p->limite_ > p->escritos_ ? p->limite_ - p->escritos_ : 0;
+        if (quedan < n) permitidos = static_cast<std::size_t>(quedan);
+    }
+    std::size_t hechos = 0;
+#if defined(_WIN32)
+    if (permitidos > 0 && _fseeki64(f, static_cast<__int64>(posicion), SEEK_SET) == 0) {
+        for (const Trozo& t : trozos) {
+            const std::size_t k = std::min(t.n, permitidos - hechos);
+            if (k == 0) continue;
+            const std::size_t escritos = std::fwrite(t.datos, 1, k, f);
+            hechos += escritos;
+            if (escritos < k) break;
+        }
+    }
+#else
+    // The pieces as the system's list of buffers, cut to what may be
+    // written; a short write goes on from where it stopped.
+    const Trozo* t = trozos.begin();
+    std::size_t dentro = 0;  // bytes of *t already written
+    while (hechos < permitidos) {
+        constexpr int kMax = 8;
+        struct iovec v[kMax];
+        int cuantos = 0;
+        std::size_t pedidos = 0;
+        for (const Trozo* u = t; u != trozos.end() && cuantos < kMax && hechos + pedidos < permitidos; ++u) {
+            const std::size_t desde = u == t ? dentro : 0;
+            const std::size_t k = std::min(u->n - desde, permitidos - hechos - pedidos);
+            if (k == 0) continue;
+            v[cuantos++] = {const_cast<char*>(static_cast<const char*>(u->datos)) + desde, k};
+            pedidos += k;
+        }
+        if (cuantos == 0) break;
+        const ssize_t r = ::pwritev(fileno(f), v, cuantos, static_cast<off_t>(posicion + hechos));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            if (r == 0) errno = EIO;
+            break;
+        }
+        std::size_t k = static_cast<std::size_t>(r);
+        hechos += k;
+        while (t != trozos.end() && k >= t->n - dentro) {
+            k -= t->n - dentro;
+            ++t;
+            dentro = 0;
+        }
+        dentro += k;
+    }
+#endif
+    if (p) {
+        p->escritos_ += hechos;
+        if (hechos == permitidos && permitidos < n) {
             p->fallo_ = true;
             errno = ENOSPC;
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -44,6 +45,17 @@ bool ProcesoVivo(long pid);
 
 // Writes `n` bytes to `f` and returns how many were written, as fwrite does.
 std::size_t EscribirBytes(std::FILE* f, const void* datos, std::size_t n);
+
+// Bytes given to EscribirBytesEn, one piece of several.
+struct Trozo {
+    const void* datos;
+    std::size_t n;
+};
+// Writes the pieces one after the other from byte `posicion` of `f` (an
+// unbuffered stream), with one call to the system where it has one, and
+// returns how many bytes were written; counted and failed as EscribirBytes
+// counts and fails them. The stream's own position is left unspecified.
+std::size_t EscribirBytesEn(std::FILE* f, std::uint64_t posicion, std::initializer_list<Trozo> trozos);
 
 // Sends what was written to `f` to the disk itself (not only the system's
 // cache, where a power cut would lose it, and where a removable or network
@@ -96,6 +108,7 @@ private:
     std::uint64_t escritos_ = 0;
     bool fallo_ = false;
     friend std::size_t EscribirBytes(std::FILE*, const void*, std::size_t);
+    friend std::size_t EscribirBytesEn(std::FILE*, std::uint64_t, std::initializer_list<Trozo>);
 };
 
 }  // namespace core

@@ -6,6 +6,10 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 #else
 #include <sys/file.h>
 #endif
@@ -177,6 +181,8 @@ std::string IndiceVacio(const Esquema& e, const core::FechaHora& fecha) {
 
 namespace {
 
+void Escribir(std::FILE* f, const std::filesystem::path& ruta, const std::string& bytes);
+
 void EscribirArchivo(const std::filesystem::path& ruta, const std::string& bytes) {
     const std::string nombre = core::TextoRuta(ruta);
 #ifdef _WIN32
@@ -195,6 +201,11 @@ void EscribirArchivo(const std::filesystem::path& ruta, const std::string& bytes
         throw ErrorTabla("No se puede crear " + nombre + ": " +
                          core::RazonSistema(std::error_code(e, std::generic_category()), ruta) + ".");
     }
+    Escribir(f, ruta, bytes);
+}
+
+// Writes the bytes into a file just created and closes it.
+void Escribir(std::FILE* f, const std::filesystem::path& ruta, const std::string& bytes) {
     bool ok = core::EscribirBytes(f, bytes.data(), bytes.size()) == bytes.size();
     int e = ok ? 0 : errno;
     if (std::fclose(f) != 0 && ok) {
@@ -202,12 +213,32 @@ void EscribirArchivo(const std::filesystem::path& ruta, const std::string& bytes
         e = errno;
     }
     if (!ok)
-        throw ErrorTabla("No se puede escribir " + nombre + ": " +
+        throw ErrorTabla("No se puede escribir " + core::TextoRuta(ruta) + ": " +
                          (e ? core::RazonSistema(std::error_code(e, std::generic_category()), ruta)
                             : std::string("no se pudo escribir en el disco")) + ".");
 }
 
 }  // namespace
+
+void CrearArchivoNuevo(const std::filesystem::path& ruta, const std::string& bytes) {
+#ifdef _WIN32
+    std::FILE* f = nullptr;
+    int fd = -1;
+    if (_wsopen_s(&fd, ruta.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE) == 0) {
+        f = _fdopen(fd, "wb");
+        if (!f) _close(fd);
+    }
+#else
+    std::FILE* f = std::fopen(ruta.c_str(), "wbx");
+#endif
+    if (!f) {
+        const int e = errno;
+        throw ErrorTabla("No se puede crear " + core::TextoRuta(ruta) + ": " +
+                         core::RazonSistema(std::error_code(e, std::generic_category()), ruta) + ".");
+    }
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    Escribir(f, ruta, bytes);
+}
 
 std::uint32_t FilasDeCabecera(const std::filesystem::path& archivo) {
 #ifdef _WIN32

@@ -28,6 +28,10 @@ std::string IndiceVacio(const Esquema& esquema, const core::FechaHora& fecha);
 // Writes <carpeta>/<nombre>.DBF (and .MDX when the schema has an index).
 void CrearTabla(const std::filesystem::path& carpeta, const Esquema& esquema, const core::Reloj& reloj);
 
+// Writes a new file with these bytes: one that does not exist yet (ErrorTabla
+// naming it if it does), in a folder of the caller's own.
+void CrearArchivoNuevo(const std::filesystem::path& ruta, const std::string& bytes);
+
 // The rows the header of a table file announces, read without opening the
 // table (for a table this program has just written and closed). Throws
 // ErrorTabla naming the file when its header cannot be read.

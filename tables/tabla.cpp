@@ -27,7 +27,10 @@
 #include <unordered_map>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -35,6 +38,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -79,6 +83,26 @@ bool BuscarEnCadena(std::FILE* f, std::uint64_t pos) {
     return _fseeki64(f, static_cast<__int64>(pos), SEEK_SET) == 0;
 #else
     return fseeko(f, static_cast<off_t>(pos), SEEK_SET) == 0;
+#endif
+}
+
+// Reads up to `n` bytes from byte `pos` of an unbuffered stream, with one
+// call to the system where it has one; how many were read (fewer only at
+// the end of the file or on an error). The stream's position is left
+// unspecified.
+std::size_t LeerEn(std::FILE* f, std::uint64_t pos, void* destino, std::size_t n) {
+#ifdef _WIN32
+    return BuscarEnCadena(f, pos) ? std::fread(destino, 1, n, f) : 0;
+#else
+    std::size_t hechos = 0;
+    while (hechos < n) {
+        const ssize_t r = ::pread(fileno(f), static_cast<char*>(destino) + hechos, n - hechos,
+                                  static_cast<off_t>(pos + hechos));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        hechos += static_cast<std::size_t>(r);
+    }
+    return hechos;
 #endif
 }
 
@@ -199,6 +223,12 @@ struct Tabla::Impl {
     std::uint32_t largoCabecera = 0;
     std::uint32_t largoRegistro = 0;
     bool tieneIndiceProduccion = false;
+    unsigned char version = 0;         // the header's first byte
+    std::uint64_t tamAlAbrir = 0;      // bytes of the file when it was opened
+    // The header of a table created by Nueva while it is not in the file
+    // yet (it goes there with the rows); empty otherwise.
+    std::string cabeceraNueva;
+    std::uint32_t* filasAlCerrar = nullptr;  // where Cerrar notes the rows
 
     std::uint32_t filasArchivo = 0;   // rows written in the file
     std::uint64_t haciaDisco = 0;     // bytes from the start the system was told to write out
@@ -240,6 +270,12 @@ struct Tabla::Impl {
     ~Impl() {
         if (f) std::fclose(f);
     }
+
+    // Reads the fields and sizes of the table from its header, `cab`
+    // holding at least its first 32 bytes and `tam` the file's size; reads
+    // the rest of the header from the file when `cab` does not hold it.
+    // Leaves the table at its first row.
+    void LeerCabecera(std::vector<unsigned char>& cab, std::uint64_t tam);
 
     [[noreturn]] void Error(const std::string& motivo) const {
         throw ErrorTabla("Tabla " + nombreAnsi + ": " + motivo);
@@ -464,6 +500,7 @@ struct Tabla::Impl {
 
     void VaciarAgregadas() {
         if (agregadas.empty()) return;
+        if (!cabeceraNueva.empty()) EscribirCabeceraNueva();
         if (!BuscarEnCadena(f, largoCabecera + std::uint64_t(filasArchivo) * largoRegistro) ||
             core::EscribirBytes(f, agregadas.data(), agregadas.size()) != agregadas.size()) {
             ErrorEscritura("no se pueden escribir las filas nuevas");
@@ -566,19 +603,58 @@ struct Tabla::Impl {
         IrA(s == IndiceClaves::kNada ? totalFilas : s);
     }
 
-    void EscribirCabecera() {
-        unsigned char cab[12];
-        if (!BuscarEnCadena(f, 0) || std::fread(cab, 1, 12, f) != 12) Error("no se puede leer la cabecera");
-        core::FechaHora ahora = (reloj ? reloj : &relojSistema)->Ahora();
-        cab[1] = static_cast<unsigned char>(std::clamp(ahora.anio - 1900, 0, 255));
-        cab[2] = static_cast<unsigned char>(ahora.mes);
-        cab[3] = static_cast<unsigned char>(ahora.dia);
+    // The header of a new table, as created, goes to the file before its
+    // first rows do.
+    void EscribirCabeceraNueva() {
+        if (core::EscribirBytesEn(f, 0, {{cabeceraNueva.data(), largoCabecera}}) != largoCabecera)
+            ErrorEscritura("no se pueden escribir las filas nuevas");
+        cabeceraNueva.clear();
+    }
+
+    // Closing a table that was changed or has just been created: the rows
+    // still buffered, the end-of-file mark and the header's row count and
+    // date (the time of closing for a changed table) go to the file, as few
+    // writes as they take (one for a new table whose rows are all
+    // buffered), and the file ends at its mark.
+    void Terminar() {
+        unsigned char cab[8];
+        cab[0] = version;
+        if (modificada) {
+            const core::FechaHora ahora = (reloj ? reloj : &relojSistema)->Ahora();
+            cab[1] = static_cast<unsigned char>(std::clamp(ahora.anio - 1900, 0, 255));
+            cab[2] = static_cast<unsigned char>(ahora.mes);
+            cab[3] = static_cast<unsigned char>(ahora.dia);
+        } else if (!cabeceraNueva.empty()) {
+            std::memcpy(cab + 1, cabeceraNueva.data() + 1, 3);
+        }
         Pon32(cab + 4, totalFilas);
         const unsigned char fin1a = kFinArchivo;
-        if (!BuscarEnCadena(f, 0) || core::EscribirBytes(f, cab, 8) != 8 ||
-            !BuscarEnCadena(f, largoCabecera + std::uint64_t(totalFilas) * largoRegistro) ||
-            core::EscribirBytes(f, &fin1a, 1) != 1 || std::fflush(f) != 0) {
-            ErrorEscritura("no se puede actualizar la cabecera");
+        const std::uint64_t fin = largoCabecera + std::uint64_t(totalFilas) * largoRegistro;
+        if (!cabeceraNueva.empty()) {
+            // Nothing of the table is in the file yet.
+            std::memcpy(cabeceraNueva.data(), cab, 8);
+            if (core::EscribirBytesEn(f, 0, {{cabeceraNueva.data(), largoCabecera},
+                                             {agregadas.data(), agregadas.size()},
+                                             {&fin1a, 1}}) != fin + 1)
+                ErrorEscritura(agregadas.empty() ? "no se puede actualizar la cabecera"
+                                                 : "no se pueden escribir las filas nuevas");
+        } else {
+            if (core::EscribirBytesEn(f, fin - agregadas.size(), {{agregadas.data(), agregadas.size()},
+                                                                 {&fin1a, 1}}) != agregadas.size() + 1)
+                ErrorEscritura(agregadas.empty() ? "no se puede actualizar la cabecera"
+                                                 : "no se pueden escribir las filas nuevas");
+            if (core::EscribirBytesEn(f, 0, {{cab, 8}}) != 8) ErrorEscritura("no se puede actualizar la cabecera");
+        }
+        filasArchivo = totalFilas;
+        agregadas.clear();
+        cabeceraNueva.clear();
+        if (tamAlAbrir > fin + 1) {
+#ifdef _WIN32
+            const bool cortado = _chsize_s(_fileno(f), static_cast<__int64>(fin + 1)) == 0;
+#else
+            const bool cortado = ::ftruncate(fileno(f), static_cast<off_t>(fin + 1)) == 0;
+#endif
+            (void)cortado;  // a longer file still reads right: its rows end at the mark
         }
     }
 
@@ -635,20 +711,25 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
     m.archivo = archivo;
     m.nombreAnsi = core::TextoRuta(archivo);
     m.reloj = reloj;
+#ifdef _WIN32
     std::error_code ec;
-    if (!std::filesystem::exists(archivo, ec)) throw ErrorTabla("No existe la tabla " + m.nombreAnsi + ".");
-    if (!std::filesystem::is_regular_file(archivo, ec)) {
-        throw ErrorTabla("La tabla " + m.nombreAnsi + " no es un archivo.");
-    }
+    const auto estado = std::filesystem::status(archivo, ec);
+    if (!std::filesystem::exists(estado)) throw ErrorTabla("No existe la tabla " + m.nombreAnsi + ".");
+    if (!std::filesystem::is_regular_file(estado)) throw ErrorTabla("La tabla " + m.nombreAnsi + " no es un archivo.");
     std::uint64_t tam = std::filesystem::file_size(archivo, ec);
     if (ec) throw ErrorTabla("No se puede leer la tabla " + m.nombreAnsi + ".");
-#ifdef _WIN32
     m.f = _wfopen(archivo.c_str(), L"r+b");
     if (!m.f) {
         m.f = _wfopen(archivo.c_str(), L"rb");
         m.soloLectura = true;
     }
 #else
+    // One look before opening: a path that names no regular file (a
+    // folder, a pipe) is never opened.
+    struct stat st {};
+    if (::stat(archivo.c_str(), &st) != 0) throw ErrorTabla("No existe la tabla " + m.nombreAnsi + ".");
+    if (!S_ISREG(st.st_mode)) throw ErrorTabla("La tabla " + m.nombreAnsi + " no es un archivo.");
+    const std::uint64_t tam = static_cast<std::uint64_t>(st.st_size);
     m.f = std::fopen(archivo.c_str(), "r+b");
     if (!m.f) {
         m.f = std::fopen(archivo.c_str(), "rb");
@@ -658,13 +739,25 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
     if (!m.f) throw ErrorTabla("No se puede abrir la tabla " + m.nombreAnsi + " (\xBF" "sin permiso de lectura?).");
     std::setvbuf(m.f, nullptr, _IONBF, 0);
     BloquearArchivo(m.f, acceso, m.nombreAnsi);
+    m.tamAlAbrir = tam;
 
-    unsigned char c32[32];
-    if (tam < 32 || std::fread(c32, 1, 32, m.f) != 32) m.Danada("el archivo es demasiado corto");
+    // The header of most tables comes with one read, and a small table's
+    // rows with it.
+    std::vector<unsigned char> cab(static_cast<std::size_t>(std::min<std::uint64_t>(tam, 16u << 10)));
+    if (tam < 32 || LeerEn(m.f, 0, cab.data(), cab.size()) != cab.size()) m.Danada("el archivo es demasiado corto");
+    m.LeerCabecera(cab, tam);
+    t.escritura_ = &m.escritura;
+    return t;
+}
+
+void Tabla::Impl::LeerCabecera(std::vector<unsigned char>& cab, std::uint64_t tam) {
+    Impl& m = *this;
+    const unsigned char* c32 = cab.data();
     const unsigned char version = c32[0];
     bool nivel7 = (version & 0x07) == 4 && version != 0x30 && version != 0x31 && version != 0x32;
     bool conocida = nivel7 || (version & 0x07) == 3 || version == 0x30 || version == 0x31 || version == 0x32;
     if (!conocida) m.Danada("no es una tabla dBase (versi\xF3n " + std::to_string(version) + ")");
+    m.version = version;
     const std::uint32_t prefijo = nivel7 ? 68 : 32;
     const std::uint32_t largoDesc = nivel7 ? 48 : 32;
     m.largoCabecera = Lee16(c32 + 8);
@@ -673,13 +766,20 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
     m.tieneIndiceProduccion = c32[28] != 0 && (version & 0x07) != 0;  // FoxPro: byte 28 holds other flags
     if (m.largoCabecera < prefijo + 1 || m.largoCabecera > tam) m.Danada("la longitud de la cabecera es incoherente");
     if (m.largoRegistro < 1) m.Danada("la longitud de registro es nula");
-    std::vector<unsigned char> cab(m.largoCabecera);
-    if (!BuscarEnCadena(m.f, 0) || std::fread(cab.data(), 1, cab.size(), m.f) != cab.size()) {
-        m.Danada("el archivo es demasiado corto");
+    if (cab.size() < m.largoCabecera) {
+        const std::size_t leidos = cab.size();
+        cab.resize(m.largoCabecera);
+        if (LeerEn(m.f, leidos, cab.data() + leidos, cab.size() - leidos) != cab.size() - leidos)
+            m.Danada("el archivo es demasiado corto");
     }
     std::uint32_t pos = prefijo;
     int desde = 1;
     bool terminada = false;
+    const std::size_t estimados = (m.largoCabecera - prefijo) / largoDesc;
+    m.campos.reserve(estimados);
+    m.desde.reserve(estimados);
+    m.anchos.reserve(estimados);
+    m.tipos.reserve(estimados);
     while (pos < m.largoCabecera) {
         if (cab[pos] == 0x0D) {
             terminada = true;
@@ -713,6 +813,7 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
         m.Danada("el archivo est\xE1 truncado: la cabecera anuncia " + std::to_string(cuenta) +
                  " filas y no caben en sus " + std::to_string(tam) + " bytes");
     }
+    m.porNombre.reserve(m.campos.size());
     for (int i = 0; i < static_cast<int>(m.campos.size()); ++i) {
         std::string k = m.campos[i].nombre;
         for (char& ch : k) ch = core::MayusculaAZ(ch);
@@ -724,14 +825,59 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
             {static_cast<std::uint16_t>(m.desde[i]), static_cast<std::uint16_t>(m.anchos[i]), m.tipos[i]});
     m.escritura.campos = m.camposEscritura.data();
     m.escritura.cuantos = static_cast<unsigned>(m.campos.size());
-    t.escritura_ = &m.escritura;
     m.filasArchivo = m.totalFilas = cuenta;
+    // Rows that came with the header are the window a first read would load.
+    const std::uint64_t bytesFilas = std::uint64_t(cuenta) * m.largoRegistro;
+    if (cuenta > 0 && cab.size() >= m.largoCabecera + bytesFilas &&
+        std::size_t(cuenta) <= std::max<std::size_t>(1, kVentana / m.largoRegistro)) {
+        m.ventana.assign(reinterpret_cast<const char*>(cab.data()) + m.largoCabecera, bytesFilas);
+        m.vDesde = 0;
+        m.vHasta = cuenta;
+    }
     m.IrA(m.SiguienteViva(0));
-    return t;
 }
 
 void Tabla::Crear(const std::filesystem::path& carpeta, const Esquema& esquema, const core::Reloj& reloj) {
     formato::CrearTabla(carpeta, esquema, reloj);
+}
+
+Tabla Tabla::Nueva(const std::filesystem::path& archivo, const Esquema& esquema, const core::Reloj& reloj) {
+    const core::FechaHora fecha = reloj.Ahora();
+    std::string bytes = formato::CabeceraVacia(esquema, fecha);
+    Tabla t;
+    t.impl_ = std::make_unique<Impl>();
+    Impl& m = *t.impl_;
+    m.archivo = archivo;
+    m.nombreAnsi = core::TextoRuta(archivo);
+    m.reloj = &reloj;
+    // The file must not exist: its name is the caller's own.
+#ifdef _WIN32
+    int fd = -1;
+    if (_wsopen_s(&fd, archivo.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE) == 0) {
+        m.f = _fdopen(fd, "r+b");
+        if (!m.f) _close(fd);
+    }
+#else
+    m.f = std::fopen(archivo.c_str(), "w+bx");
+#endif
+    if (!m.f) {
+        const int e = errno;
+        throw ErrorTabla("No se puede crear " + m.nombreAnsi + ": " +
+                         core::RazonSistema(std::error_code(e, std::generic_category()), archivo) + ".");
+    }
+    std::setvbuf(m.f, nullptr, _IONBF, 0);
+    BloquearArchivo(m.f, Acceso::Exclusivo, m.nombreAnsi);
+    if (!esquema.indices.empty()) {
+        std::filesystem::path indice = archivo;
+        indice.replace_extension(".MDX");
+        formato::CrearArchivoNuevo(indice, formato::IndiceVacio(esquema, fecha));
+    }
+    std::vector<unsigned char> cab(bytes.begin(), bytes.end());
+    m.LeerCabecera(cab, cab.size());
+    bytes.resize(m.largoCabecera);
+    m.cabeceraNueva = std::move(bytes);
+    t.escritura_ = &m.escritura;
+    return t;
 }
 
 void Tabla::Cerrar() {
@@ -741,24 +887,22 @@ void Tabla::Cerrar() {
     std::unique_ptr<Impl> cerrar = std::move(impl_);  // closed even when a write fails
     if (!m.f) return;
     if (m.modo != Impl::Modo::Navegar) m.Grabar();
-    if (m.modificada) {
-        m.VaciarAgregadas();
-        m.EscribirCabecera();
-        std::uint64_t fin = m.largoCabecera + std::uint64_t(m.totalFilas) * m.largoRegistro + 1;
+    if (m.modificada || !m.cabeceraNueva.empty()) {
+        m.Terminar();
 #if defined(__linux__)
         // The system starts writing the table out now, while the run goes
         // on: a run that replaces the working tables waits for them to be on
         // disk before the old ones go.
         ::sync_file_range(fileno(m.f), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
-        std::fclose(m.f);
-        m.f = nullptr;
-        std::error_code ec;
-        if (std::filesystem::file_size(m.archivo, ec) > fin && !ec) std::filesystem::resize_file(m.archivo, fin, ec);
-    } else {
-        std::fclose(m.f);
-        m.f = nullptr;
     }
+    std::fclose(m.f);
+    m.f = nullptr;
+    if (m.filasAlCerrar) *m.filasAlCerrar = m.totalFilas;
+}
+
+void Tabla::NotarFilasAlCerrar(std::uint32_t* destino) {
+    if (impl_) impl_->filasAlCerrar = destino;
 }
 
 bool Tabla::Abierta() const { return impl_ && impl_->f; }

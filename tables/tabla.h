@@ -60,6 +60,15 @@ public:
     static void Crear(const std::filesystem::path& carpeta, const Esquema& esquema,
                       const core::Reloj& reloj);
 
+    // Creates the table file `archivo` (and its .MDX when the schema has
+    // indices) with exactly these fields and no row, and returns it open
+    // exclusively, as Abrir with `reloj` would. For a folder that is the
+    // caller's own: the file must not exist yet (ErrorTabla if it does), and
+    // no other spelling of its name is looked for. The header goes to the
+    // file with the first rows written, at the latest when the table is
+    // closed; until then the file is empty.
+    static Tabla Nueva(const std::filesystem::path& archivo, const Esquema& esquema, const core::Reloj& reloj);
+
     // Opens an existing table file. Throws ErrorTabla for a missing, locked or
     // damaged file. `reloj` dates the header when the table is changed (the
     // machine's clock when null). Access takes an advisory lock on the file
@@ -78,6 +87,9 @@ public:
     // Posts a pending row, writes what is buffered, updates the header's row
     // count and date (when the table was changed) and releases the file.
     void Cerrar();
+    // Cerrar notes the table's rows in `*destino` once it has closed the
+    // table (the pointer must be valid until then).
+    void NotarFilasAlCerrar(std::uint32_t* destino);
     bool Abierta() const;
     const std::filesystem::path& Archivo() const;
     const std::vector<Campo>& Campos() const;

@@ -148,18 +148,34 @@ void BorrarProvisional(OperacionesArchivo& op, const fs::path& carpeta) {
 
 // Removes a backup folder whose move is settled: the old files, then the
 // list (only once they are gone, so that a later recovery still knows the
-// folder), then the folder.
-void BorrarRespaldo(OperacionesArchivo& op, const fs::path& respaldo, const std::vector<std::string>& viejos) {
+// folder), then the folder. `viejos`: the old files' paths in the folder.
+void BorrarRespaldoRutas(OperacionesArchivo& op, const fs::path& respaldo, const std::vector<fs::path>& viejos,
+                         bool conListaProvisional = true) {
     std::error_code ec;
     bool todos = true;
     for (const auto& v : viejos) {
-        op.Borrar(RutaUtf8(respaldo, v), ec);  // one already gone is no error
+        op.Borrar(v, ec);  // one already gone is no error
         todos = todos && !ec;
     }
     if (!todos) return;
-    op.Borrar(respaldo / kListaTmp, ec);
+    if (conListaProvisional) op.Borrar(respaldo / kListaTmp, ec);
     op.Borrar(respaldo / kLista, ec);
     if (!ec) op.Borrar(respaldo, ec);
+}
+
+void BorrarRespaldo(OperacionesArchivo& op, const fs::path& respaldo, const std::vector<std::string>& viejos) {
+    std::vector<fs::path> rutas;
+    rutas.reserve(viejos.size());
+    for (const auto& v : viejos) rutas.push_back(RutaUtf8(respaldo, v));
+    BorrarRespaldoRutas(op, respaldo, rutas);
+}
+
+// The paths of these names in a folder.
+std::vector<fs::path> Rutas(const fs::path& carpeta, const std::vector<std::string>& nombres) {
+    std::vector<fs::path> r;
+    r.reserve(nombres.size());
+    for (const auto& n : nombres) r.push_back(RutaUtf8(carpeta, n));
+    return r;
 }
 
 core::ErrorEjecucion ErrorColocar(const fs::path& carpeta, const std::error_code& ec, const std::string& mas) {
@@ -571,43 +587,37 @@ std::vector<std::string> Traslado::Viejos() const {
     return viejos;
 }
 
-std::vector<TablaRetenida> Traslado::Retener(const std::vector<std::string>& viejos) const {
-    std::vector<fs::path> rutas;
-    rutas.reserve(viejos.size());
-    for (const auto& v : viejos) rutas.push_back(RutaUtf8(carpeta_, v));
-    return TablaRetenida::Retener(rutas);
-}
-
-void Traslado::ComprobarTablasLibres() const { Retener(Viejos()); }
+void Traslado::ComprobarTablasLibres() const { TablaRetenida::Retener(Rutas(carpeta_, Viejos())); }
 
 void Traslado::Confirmar() {
     const std::vector<std::string> nuevos = ArchivosDe(provisional_);
     const std::vector<std::string> viejos = Viejos();
+    // Each file's paths, made once.
+    const std::vector<fs::path> viejosEnCarpeta = Rutas(carpeta_, viejos), viejosEnRespaldo = Rutas(respaldo_, viejos),
+                                nuevosEnProvisional = Rutas(provisional_, nuevos),
+                                nuevosEnCarpeta = Rutas(carpeta_, nuevos);
     // No other program may have a table open while it is replaced.
-    std::vector<TablaRetenida> retenidas = Retener(viejos);
+    std::vector<TablaRetenida> retenidas = TablaRetenida::Retener(viejosEnCarpeta);
 
     // The new tables' bytes reach the disk before any old table moves: the
     // system may write a renamed file's data long after the rename itself,
     // and a power cut in between would leave them empty with the old ones
     // gone.
     std::error_code ec;
-    {
-        std::vector<fs::path> rutas;
-        rutas.reserve(nuevos.size());
-        for (const auto& n : nuevos) rutas.push_back(RutaUtf8(provisional_, n));
-        op_.Asegurar(rutas, ec);
-        if (ec) throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
-    }
-    if (Existe(respaldo_)) {
+    op_.Asegurar(nuevosEnProvisional, ec);
+    if (ec) throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
+    op_.CrearCarpeta(respaldo_, ec);
+    if (ec == std::errc::file_exists) {
+        // Left by an earlier run of this process that recovery left alone.
         BorrarProvisional(op_, respaldo_);
         if (Existe(respaldo_ / kLista) || Existe(respaldo_ / kListaTmp)) {
             op_.Borrar(respaldo_ / kListaTmp, ec);
             op_.Borrar(respaldo_ / kLista, ec);
             op_.Borrar(respaldo_, ec);
         }
+        ec.clear();
+        op_.CrearCarpeta(respaldo_, ec);
     }
-    ec.clear();
-    op_.CrearCarpeta(respaldo_, ec);
     if (ec) throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
     std::string texto;
     for (const auto& v : viejos) texto += "R " + v + "\n";
@@ -623,27 +633,27 @@ void Traslado::Confirmar() {
         throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
     }
 
-    std::vector<std::string> fuera, dentro;
-    for (const auto& v : viejos) {
-        op_.Renombrar(RutaUtf8(carpeta_, v), RutaUtf8(respaldo_, v), ec);
+    std::size_t fuera = 0, dentro = 0;  // how many old files are out, new ones in
+    for (; fuera < viejos.size(); ++fuera) {
+        op_.Renombrar(viejosEnCarpeta[fuera], viejosEnRespaldo[fuera], ec);
         if (ec) break;
-        fuera.push_back(v);
     }
     if (!ec)
-        for (const auto& n : nuevos) {
-            op_.Renombrar(RutaUtf8(provisional_, n), RutaUtf8(carpeta_, n), ec);
+        for (; dentro < nuevos.size(); ++dentro) {
+            op_.Renombrar(nuevosEnProvisional[dentro], nuevosEnCarpeta[dentro], ec);
             if (ec) break;
-            dentro.push_back(n);
         }
     if (ec) {
         const std::error_code causa = ec;
         bool restaurado = true;
-        for (auto it = dentro.rbegin(); it != dentro.rend() && restaurado; ++it) {
-            op_.Renombrar(RutaUtf8(carpeta_, *it), RutaUtf8(provisional_, *it), ec);
+        while (dentro > 0 && restaurado) {
+            --dentro;
+            op_.Renombrar(nuevosEnCarpeta[dentro], nuevosEnProvisional[dentro], ec);
             restaurado = !ec;
         }
-        for (auto it = fuera.rbegin(); it != fuera.rend() && restaurado; ++it) {
-            op_.Renombrar(RutaUtf8(respaldo_, *it), RutaUtf8(carpeta_, *it), ec);
+        while (fuera > 0 && restaurado) {
+            --fuera;
+            op_.Renombrar(viejosEnRespaldo[fuera], viejosEnCarpeta[fuera], ec);
             restaurado = !ec;
         }
         if (!restaurado)  // the next run restores it from what is left
@@ -660,7 +670,8 @@ void Traslado::Confirmar() {
     // The staging folder is empty now, unless something else was put in it.
     op_.Borrar(provisional_, ec);
     if (ec) BorrarProvisional(op_, provisional_);
-    BorrarRespaldo(op_, respaldo_, viejos);
+    // (The list's temporary name is gone: it was renamed.)
+    BorrarRespaldoRutas(op_, respaldo_, viejosEnRespaldo, false);
 }
 
 }  // namespace tablas

@@ -93,7 +93,6 @@ private:
     // The files of the working folder a move replaces (names as found,
     // sorted); throws for a folder that stands where a table goes.
     std::vector<std::string> Viejos() const;
-    std::vector<TablaRetenida> Retener(const std::vector<std::string>& viejos) const;
 
     std::filesystem::path carpeta_, provisional_, respaldo_;
     OperacionesArchivo& op_;

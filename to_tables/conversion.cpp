@@ -57,6 +57,7 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         const core::Reloj& reloj = opciones.reloj ? *opciones.reloj : relojSistema;
         tablas::Traslado traslado(opciones.carpetaTrabajo, opciones.operaciones);
         Contexto ctx{doc, documento, traslado.Provisional(), opciones.tablaReferencia, reloj, ui};
+        ctx.carpetaPropia = true;  // the staging folder, made for this run
         // A user about to choose frames learns first that a table is open in
         // another program (the check at the move stays the one that counts).
         ctx.antesDePreguntar = [&traslado] {
@@ -87,11 +88,15 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
             }
         }
         try {
-            // The rows of each new table, for the report (a run deletes no row).
-            // Read from each header: every table is written and closed.
-            for (const tablas::Esquema* esquema : tablas::esquemas::Trabajo())
+            // Every table complete in the staging folder; the rows of each,
+            // for the report (a run deletes no row), as it was closed.
+            ctx.tablas.CerrarPendientes();
+            for (const tablas::Esquema* esquema : tablas::esquemas::Trabajo()) {
+                const auto filas = ctx.tablas.Filas(esquema->nombre);
                 ctx.informe.Contar(esquema->nombre, "Filas escritas en " + esquema->nombre,
-                                   tablas::formato::FilasDeCabecera(ctx.carpeta / (esquema->nombre + ".DBF")));
+                                   filas ? *filas
+                                         : tablas::formato::FilasDeCabecera(ctx.carpeta / (esquema->nombre + ".DBF")));
+            }
         } catch (const tablas::ErrorTabla& e) {
             throw tablas::ErrorTabla(traslado.SinRutasInternas(e.what()));
         }

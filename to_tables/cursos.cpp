@@ -24,8 +24,8 @@ using detalle::Pos;
 
 void TransformarCursosUnidades(Contexto& ctx) {
     const auto& esqCursos = tablas::esquemas::CURSOST();
-    tablas::Tabla::Crear(ctx.carpeta, esqCursos, ctx.reloj);
-    tablas::Tabla::Crear(ctx.carpeta, tablas::esquemas::GRUPOST(), ctx.reloj);
+    detalle::Crear(ctx, esqCursos);
+    detalle::Crear(ctx, tablas::esquemas::GRUPOST());
     ConjuntoCodigos codigos(Comparacion::IgnorarCase);
     CodigosUnicos unicos(codigos);
 

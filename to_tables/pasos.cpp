@@ -38,16 +38,83 @@ const std::vector<exchange::BloqueLeido>& BloquesLeidos() {
     return bloques;
 }
 
-namespace detalle {
+// ---- the tables the steps create ----
 
-tablas::Tabla CrearYAbrir(const Contexto& ctx, const tablas::Esquema& esquema) {
-    tablas::Tabla::Crear(ctx.carpeta, esquema, ctx.reloj);
-    return AbrirCreada(ctx, esquema);
+TablasCreadas::Creada* TablasCreadas::Buscar(const std::string& nombre) {
+    for (auto& c : creadas_)
+        if (c->nombre == nombre) return c.get();
+    return nullptr;
 }
 
-tablas::Tabla AbrirCreada(const Contexto& ctx, const tablas::Esquema& esquema) {
-    return tablas::Tabla::Abrir(ctx.carpeta / (esquema.nombre + ".DBF"), tablas::Acceso::Exclusivo,
-                                &ctx.reloj);
+TablasCreadas::Creada& TablasCreadas::Anotar(const std::string& nombre) {
+    creadas_.push_back(std::make_unique<Creada>());
+    creadas_.back()->nombre = nombre;
+    return *creadas_.back();
+}
+
+tablas::Tabla TablasCreadas::CrearYAbrir(const std::filesystem::path& carpeta, bool propia,
+                                         const tablas::Esquema& esquema, const core::Reloj& reloj) {
+    Crear(carpeta, propia, esquema, reloj);
+    return Abrir(carpeta, esquema, reloj);
+}
+
+void TablasCreadas::Crear(const std::filesystem::path& carpeta, bool propia, const tablas::Esquema& esquema,
+                          const core::Reloj& reloj) {
+    Creada* c = Buscar(esquema.nombre);
+    if (c) {
+        // Created again: the earlier one is closed first and then replaced.
+        tablas::Tabla anterior = std::move(c->abierta);
+        anterior.Cerrar();
+    } else if (propia) {
+        // A name the run's own folder has never held.
+        c = &Anotar(esquema.nombre);
+        c->abierta = tablas::Tabla::Nueva(carpeta / (esquema.nombre + ".DBF"), esquema, reloj);
+        c->abierta.NotarFilasAlCerrar(&c->filas);
+        return;
+    } else {
+        c = &Anotar(esquema.nombre);
+    }
+    tablas::Tabla::Crear(carpeta, esquema, reloj);
+    c->filas = 0;
+}
+
+tablas::Tabla TablasCreadas::Abrir(const std::filesystem::path& carpeta, const tablas::Esquema& esquema,
+                                   const core::Reloj& reloj) {
+    Creada* c = Buscar(esquema.nombre);
+    if (c && c->abierta.Abierta()) return std::move(c->abierta);
+    tablas::Tabla t =
+        tablas::Tabla::Abrir(carpeta / (esquema.nombre + ".DBF"), tablas::Acceso::Exclusivo, &reloj);
+    if (!c) c = &Anotar(esquema.nombre);
+    t.NotarFilasAlCerrar(&c->filas);
+    return t;
+}
+
+void TablasCreadas::CerrarPendientes() {
+    for (auto& c : creadas_)
+        if (c->abierta.Abierta()) {
+            tablas::Tabla t = std::move(c->abierta);
+            t.Cerrar();
+        }
+}
+
+std::optional<std::uint32_t> TablasCreadas::Filas(const std::string& nombre) const {
+    for (const auto& c : creadas_)
+        if (c->nombre == nombre && c->filas != kSinCerrar) return c->filas;
+    return std::nullopt;
+}
+
+namespace detalle {
+
+void Crear(Contexto& ctx, const tablas::Esquema& esquema) {
+    ctx.tablas.Crear(ctx.carpeta, ctx.carpetaPropia, esquema, ctx.reloj);
+}
+
+tablas::Tabla CrearYAbrir(Contexto& ctx, const tablas::Esquema& esquema) {
+    return ctx.tablas.CrearYAbrir(ctx.carpeta, ctx.carpetaPropia, esquema, ctx.reloj);
+}
+
+tablas::Tabla AbrirCreada(Contexto& ctx, const tablas::Esquema& esquema) {
+    return ctx.tablas.Abrir(ctx.carpeta, esquema, ctx.reloj);
 }
 
 int Pos(const tablas::Tabla& tabla, std::string_view campo) {

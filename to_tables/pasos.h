@@ -3,6 +3,8 @@
 // is an ordered list of named steps over one context.
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,42 @@ struct ConjuntosMaterias {
     exchange::ConjuntoCodigos ListaCodLargoNombre{exchange::Comparacion::Exacta};
 };
 
+// The tables the steps create, and their rows as last closed (for the
+// report, without reading them back). In a folder that is the run's own
+// (its staging folder) a table is created without looking for other
+// spellings of its name, and one created but not opened yet is kept open
+// until a step opens it, instead of being closed and opened again.
+class TablasCreadas {
+public:
+    TablasCreadas() = default;
+    TablasCreadas(const TablasCreadas&) = delete;
+    TablasCreadas& operator=(const TablasCreadas&) = delete;
+
+    void Crear(const std::filesystem::path& carpeta, bool propia, const tablas::Esquema& esquema,
+               const core::Reloj& reloj);
+    tablas::Tabla CrearYAbrir(const std::filesystem::path& carpeta, bool propia, const tablas::Esquema& esquema,
+                              const core::Reloj& reloj);
+    // A table created earlier: the one kept open, or the file opened again.
+    tablas::Tabla Abrir(const std::filesystem::path& carpeta, const tablas::Esquema& esquema,
+                        const core::Reloj& reloj);
+    // Closes the tables created and never opened (their files are complete
+    // then). Throws tablas::ErrorTabla as Tabla::Cerrar does.
+    void CerrarPendientes();
+    // The rows of a table as it was last closed; none when it never was.
+    std::optional<std::uint32_t> Filas(const std::string& nombre) const;
+
+private:
+    struct Creada {
+        std::string nombre;
+        tablas::Tabla abierta;  // kept open since its creation; closed when taken
+        std::uint32_t filas = kSinCerrar;
+    };
+    static constexpr std::uint32_t kSinCerrar = 0xFFFFFFFFu;  // more rows than a table can hold
+    Creada* Buscar(const std::string& nombre);
+    Creada& Anotar(const std::string& nombre);
+    std::vector<std::unique_ptr<Creada>> creadas_;
+};
+
 struct Contexto {
     const exchange::Documento& documento;   // the loaded exchange document
     std::filesystem::path archivo;          // its path (the frame choice reads the frames of `documento`)
@@ -33,6 +71,10 @@ struct Contexto {
     std::filesystem::path tablaReferencia;  // NIVELLARI.DBF
     const core::Reloj& reloj;
     core::Interaccion& ui;                  // questions to the user (the frame choice)
+    // Whether `carpeta` is the run's own (created for it and empty at the
+    // start), so that a table is created there without looking for others.
+    bool carpetaPropia = false;
+    TablasCreadas tablas{};                 // what the steps created
     // Called before the user is asked to choose frames: stops the run when
     // it could not finish anyway (a table open in another program).
     std::function<void()> antesDePreguntar{};
@@ -64,10 +106,13 @@ inline constexpr std::size_t kAdelanto = 8;
 // Helpers shared by the steps.
 namespace detalle {
 
+// Creates the table of `esquema` in the context's folder (replacing one
+// there), to be opened later with AbrirCreada.
+void Crear(Contexto& ctx, const tablas::Esquema& esquema);
 // Creates the table of `esquema` in the context's folder and opens it.
-tablas::Tabla CrearYAbrir(const Contexto& ctx, const tablas::Esquema& esquema);
+tablas::Tabla CrearYAbrir(Contexto& ctx, const tablas::Esquema& esquema);
 // Opens a table the run created earlier in the context's folder.
-tablas::Tabla AbrirCreada(const Contexto& ctx, const tablas::Esquema& esquema);
+tablas::Tabla AbrirCreada(Contexto& ctx, const tablas::Esquema& esquema);
 // Position of a field of an open table (for writing rows in inner loops).
 int Pos(const tablas::Tabla& tabla, std::string_view campo);
 // Width of a character field of the schema.

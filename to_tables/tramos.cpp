@@ -57,8 +57,8 @@ struct Tramo {
 void TransformarTramos(Contexto& ctx) {
     const auto& esqTramos = tablas::esquemas::DIASHORAST();
     tablas::Tabla tramos = detalle::CrearYAbrir(ctx, esqTramos);
-    tablas::Tabla::Crear(ctx.carpeta, tablas::esquemas::DIASHORAST2(), ctx.reloj);
-    tablas::Tabla::Crear(ctx.carpeta, tablas::esquemas::PERIODOS(), ctx.reloj);
+    detalle::Crear(ctx, tablas::esquemas::DIASHORAST2());
+    detalle::Crear(ctx, tablas::esquemas::PERIODOS());
 
     const auto jornadas = LeerBloque(ctx.documento, "JORNADAS_ESCOLARES");
     const std::string elegidos = MarcosElegidos(ctx, jornadas);
