@@ -686,11 +686,12 @@ ResultadoCarga Documento::Lector::Leer(const std::filesystem::path& archivo) {
         ~Cerrar() { std::fclose(f); }
     } cerrar{f};
 
-    // The first bytes choose the encoding the parser starts in.
-    std::vector<char> primero(kTrozoLectura);
-    std::size_t n = std::fread(primero.data(), 1, primero.size(), f);
+    // The first bytes choose the encoding the parser starts in. (The piece
+    // is not cleared first: only what is read into it is looked at.)
+    auto primero = std::make_unique_for_overwrite<char[]>(kTrozoLectura);
+    std::size_t n = std::fread(primero.get(), 1, kTrozoLectura, f);
     if (std::ferror(f)) return Fallo(nombre, "error de lectura", false);
-    sondeo_ = Sondear(std::string_view(primero.data(), n));
+    sondeo_ = Sondear(std::string_view(primero.get(), n));
     const char* protocolo = nullptr;
     using M = Sondeo::Marca;
     switch (sondeo_.marca) {
@@ -765,9 +766,9 @@ ResultadoCarga Documento::Lector::Leer(const std::filesystem::path& archivo) {
     };
     std::size_t trozo = kTrozoLectura;
     std::uint64_t leidos = n;
-    bool final = n < primero.size();
-    bool bien = analizar(primero.data(), n, final, false);
-    primero = {};
+    bool final = n < kTrozoLectura;
+    bool bien = analizar(primero.get(), n, final, false);
+    primero.reset();
     while (bien && !final) {
         const XML_Index indice = XML_GetCurrentByteIndex(parser_);
         if (indice >= 0 && leidos - static_cast<std::uint64_t>(indice) > trozo / 2)

@@ -7,6 +7,12 @@
 #include <random>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 #include "core/copia.h"
 #include "core/errores.h"
 #include "core/sistema.h"
@@ -119,29 +125,52 @@ void EscritorXML::ErrorEscritura(int error) const {
                                       : std::string("no se pudo escribir en el disco")) + ".");
 }
 
+namespace {
+
+// Whether a name is that of a temporary output file of a run that has
+// ended: <start of the name>.tmv-<process>-<16 hex digits>.tmp
+bool TemporalMuerto(std::string_view nombre) {
+    const std::size_t marca = nombre.rfind(kMarcaTemporal);
+    if (marca == std::string_view::npos || nombre.size() < 4 || nombre.compare(nombre.size() - 4, 4, ".tmp") != 0)
+        return false;
+    const std::string_view resto = nombre.substr(marca + std::strlen(kMarcaTemporal),
+                                                 nombre.size() - 4 - marca - std::strlen(kMarcaTemporal));
+    const std::size_t guion = resto.find('-');
+    if (guion == std::string_view::npos || guion == 0 || guion > 9 || resto.size() - guion - 1 != 16) return false;
+    const std::string_view pid = resto.substr(0, guion), azar = resto.substr(guion + 1);
+    if (pid.find_first_not_of("0123456789") != std::string_view::npos ||
+        azar.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return false;
+    const long numero = std::stol(std::string(pid));
+    return numero != core::PidActual() && !core::ProcesoVivo(numero);
+}
+
+}  // namespace
+
 void BorrarTemporalesMuertos(const std::filesystem::path& carpeta) {
+#if defined(_WIN32)
     std::error_code ec;
     for (std::filesystem::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
         const auto u8 = it->path().filename().u8string();
-        const std::string nombre(u8.begin(), u8.end());
-        // <start of the name>.tmv-<process>-<16 hex digits>.tmp
-        const std::size_t marca = nombre.rfind(kMarcaTemporal);
-        if (marca == std::string::npos || nombre.size() < 4 || nombre.compare(nombre.size() - 4, 4, ".tmp") != 0)
-            continue;
-        const std::string resto = nombre.substr(marca + std::strlen(kMarcaTemporal),
-                                                nombre.size() - 4 - marca - std::strlen(kMarcaTemporal));
-        const std::size_t guion = resto.find('-');
-        if (guion == std::string::npos || guion == 0 || guion > 9 || resto.size() - guion - 1 != 16) continue;
-        const std::string pid = resto.substr(0, guion), azar = resto.substr(guion + 1);
-        if (pid.find_first_not_of("0123456789") != std::string::npos ||
-            azar.find_first_not_of("0123456789abcdef") != std::string::npos)
-            continue;
-        const long numero = std::stol(pid);
-        if (numero == core::PidActual() || core::ProcesoVivo(numero)) continue;
+        if (!TemporalMuerto(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()))) continue;
         std::error_code e2;
         if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
         std::filesystem::remove(it->path(), e2);
     }
+#else
+    // Names as the listing gives them: a path is made only for a leftover
+    // (a folder of many documents is looked through at every run).
+    DIR* d = ::opendir(carpeta.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        if (!TemporalMuerto(e->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        std::error_code e2;
+        std::filesystem::remove(carpeta / e->d_name, e2);
+    }
+    ::closedir(d);
+#endif
 }
 
 void EscritorXML::HacerSitio(std::size_t n) {

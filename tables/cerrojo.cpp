@@ -56,7 +56,21 @@ std::string NombreUtf8(const fs::path& ruta) {
 }
 
 fs::path RutaUtf8(const fs::path& carpeta, std::string_view nombreUtf8) {
+#if defined(_WIN32)
     return carpeta / fs::path(std::u8string(nombreUtf8.begin(), nombreUtf8.end()));
+#else
+    // The path's text made at once (a name is one component, without a
+    // separator): cheaper than joining two paths.
+    const std::string& base = carpeta.native();
+    if (base.empty() || nombreUtf8.empty() || nombreUtf8.find('/') != std::string_view::npos)
+        return carpeta / fs::path(std::u8string(nombreUtf8.begin(), nombreUtf8.end()));
+    std::string texto;
+    texto.reserve(base.size() + 1 + nombreUtf8.size());
+    texto = base;
+    if (texto.back() != '/') texto += '/';
+    texto += nombreUtf8;
+    return fs::path(std::move(texto));
+#endif
 }
 
 fs::path CarpetaNormalizada(const fs::path& carpeta) {

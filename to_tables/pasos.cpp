@@ -68,7 +68,7 @@ void TablasCreadas::Crear(const std::filesystem::path& carpeta, bool propia, con
     } else if (propia) {
         // A name the run's own folder has never held.
         c = &Anotar(esquema.nombre);
-        c->abierta = tablas::Tabla::Nueva(carpeta / (esquema.nombre + ".DBF"), esquema, reloj);
+        c->abierta = tablas::Tabla::Nueva(tablas::RutaUtf8(carpeta, esquema.nombre + ".DBF"), esquema, reloj);
         c->abierta.NotarFilasAlCerrar(&c->filas);
         return;
     } else {
@@ -83,7 +83,7 @@ tablas::Tabla TablasCreadas::Abrir(const std::filesystem::path& carpeta, const t
     Creada* c = Buscar(esquema.nombre);
     if (c && c->abierta.Abierta()) return std::move(c->abierta);
     tablas::Tabla t =
-        tablas::Tabla::Abrir(carpeta / (esquema.nombre + ".DBF"), tablas::Acceso::Exclusivo, &reloj);
+        tablas::Tabla::Abrir(tablas::RutaUtf8(carpeta, esquema.nombre + ".DBF"), tablas::Acceso::Exclusivo, &reloj);
     if (!c) c = &Anotar(esquema.nombre);
     t.NotarFilasAlCerrar(&c->filas);
     return t;
