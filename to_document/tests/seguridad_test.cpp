@@ -2,6 +2,8 @@
 // disks: it never reads tables halfway through a move, and the earlier output
 // stays byte for byte when the new one cannot be written.
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,49 @@ TEST(SeguridadExportacion, UnTrasladoInterrumpidoSeDeshaceAntesDeLeer) {
     ASSERT_EQ(r.fin, FinEjecucion::Finalizado) << r.mensaje;
     EXPECT_EQ(Contenido(e.Trabajo()), viejo);
     EXPECT_NE(LeerArchivo(e.Salida()).find("E1"), std::string::npos);
+}
+
+// Another program rewrites the chosen document while the run reads it: cut
+// short, with a comment after its root, or as it was. Whatever the moment,
+// the run either refuses the document, naming it, with the earlier output
+// untouched, or writes a well-formed output; it leaves no temporary file.
+TEST(SeguridadExportacion, DocumentoCambiadoMientrasSeLee) {
+    Escenario e;
+    Horario(e, 40);
+    std::string completo = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SERVICIO><BLOQUE_DATOS>"
+                           "<grupo_datos seq=\"ANNO\"><dato>2026</dato></grupo_datos>\n";
+    for (int i = 0; i < 20000; ++i) completo += "<grupo_datos><dato>" + std::to_string(i) + "</dato></grupo_datos>\n";
+    completo += "</BLOQUE_DATOS></SERVICIO>\n";
+    const std::string versiones[] = {completo.substr(0, completo.size() / 2), completo + "<!-- tras la ra\xC3\xADz -->\n",
+                                     completo};
+    int finalizadas = 0;
+    for (int ronda = 0; ronda < 24; ++ronda) {
+        e.Documento(completo);
+        EscribirArchivo(e.Salida(), "anterior");
+        // One rewrite in place, at a different moment of each round.
+        std::thread otro([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(400 * (ronda / 3)));
+            std::ofstream(e.Entrada(), std::ios::binary | std::ios::trunc)
+                << versiones[static_cast<std::size_t>(ronda) % std::size(versiones)];
+        });
+        const Ejecucion r = Exportar(e);
+        otro.join();
+        std::set<std::string> archivos;
+        for (const auto& a : fs::directory_iterator(e.Documentos())) archivos.insert(a.path().filename().string());
+        EXPECT_EQ(archivos, (std::set<std::string>{"horario.xml", "ResultadoMiranhorario.xml"})) << ronda;
+        if (r.fin == FinEjecucion::Finalizado) {
+            ++finalizadas;
+            const std::optional<Nodo> salida = LeerArbol(e.Salida());
+            ASSERT_TRUE(salida) << ronda;
+            EXPECT_NE(salida->Buscar([](const Nodo& n) { return n.Atributo("seq") == "HORARIO_REGULAR_PROFESOR_2"; }),
+                      nullptr);
+        } else {
+            EXPECT_EQ(r.fin, FinEjecucion::Error) << r.mensaje;
+            EXPECT_NE(r.mensaje.find("horario.xml"), std::string::npos) << r.mensaje;
+            EXPECT_EQ(LeerArchivo(e.Salida()), "anterior") << ronda;
+        }
+    }
+    RecordProperty("finalizadas", finalizadas);
 }
 
 TEST(SeguridadExportacion, DiscoLlenoEnCualquierByteDejaElResultadoAnterior) {
