@@ -74,6 +74,17 @@ fs::path RutaUtf8(const fs::path& carpeta, std::string_view nombreUtf8) {
 }
 
 fs::path CarpetaNormalizada(const fs::path& carpeta) {
+#if !defined(_WIN32)
+    // An absolute path without "." or ".." components, repeated or trailing
+    // separators is already normal (the usual case: a run normalizes its
+    // folder more than once).
+    const std::string& t = carpeta.native();
+    if (t.size() > 1 && t.front() == '/' && t.back() != '/' && t.find("//") == std::string::npos &&
+        t.find("/./") == std::string::npos && t.find("/../") == std::string::npos &&
+        !(t.size() >= 2 && t.compare(t.size() - 2, 2, "/.") == 0) &&
+        !(t.size() >= 3 && t.compare(t.size() - 3, 3, "/..") == 0))
+        return carpeta;
+#endif
     std::error_code ec;
     fs::path p = fs::absolute(carpeta, ec);
     if (ec) p = carpeta;

@@ -24,7 +24,6 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -210,7 +209,12 @@ struct Localizador {
 
 struct Tabla::Impl {
     std::filesystem::path archivo;
-    std::string nombreAnsi;
+    // The file's name as messages show it, made when first needed.
+    mutable std::string nombreAnsi;
+    const std::string& NombreAnsi() const {
+        if (nombreAnsi.empty()) nombreAnsi = core::TextoRuta(archivo);
+        return nombreAnsi;
+    }
     std::FILE* f = nullptr;
     bool soloLectura = false;
     const core::Reloj* reloj = nullptr;
@@ -219,7 +223,6 @@ struct Tabla::Impl {
     std::vector<int> desde;  // offset of each field in the record
     std::vector<int> anchos;
     std::vector<char> tipos;
-    std::unordered_map<std::string, int> porNombre;  // upper-case name -> position
     std::uint32_t largoCabecera = 0;
     std::uint32_t largoRegistro = 0;
     bool tieneIndiceProduccion = false;
@@ -278,7 +281,7 @@ struct Tabla::Impl {
     void LeerCabecera(std::vector<unsigned char>& cab, std::uint64_t tam);
 
     [[noreturn]] void Error(const std::string& motivo) const {
-        throw ErrorTabla("Tabla " + nombreAnsi + ": " + motivo);
+        throw ErrorTabla("Tabla " + NombreAnsi() + ": " + motivo);
     }
     // A failed write, with the system's reason in plain words.
     [[noreturn]] void ErrorEscritura(const char* que) const {
@@ -287,18 +290,24 @@ struct Tabla::Impl {
               (e ? core::RazonSistema(std::error_code(e, std::generic_category()), archivo)
                  : std::string("no se pudo escribir en el disco")) + ".");
     }
+    [[noreturn]] void EnUso() const {
+        throw ErrorTabla("La tabla " + NombreAnsi() + " est\xE1 en uso por otro programa; ci\xE9rrela y repita.");
+    }
     [[noreturn]] void Danada(const std::string& motivo) const {
-        throw ErrorTabla("La tabla " + nombreAnsi + " est\xE1 da\xF1" "ada: " + motivo + ".");
+        throw ErrorTabla("La tabla " + NombreAnsi() + " est\xE1 da\xF1" "ada: " + motivo + ".");
     }
 
+    // The first field of this name (A-Z in either case), or -1. A table
+    // has few fields and they are looked up by name while a loop is set up.
+    int BuscarCampo(std::string_view nombre) const {
+        for (std::size_t i = 0; i < campos.size(); ++i)
+            if (core::IgualesSinMayusculasAZ(campos[i].nombre, nombre)) return static_cast<int>(i);
+        return -1;
+    }
     int PosCampo(std::string_view nombre) const {
-        std::string k(nombre);
-        for (char& c : k) c = core::MayusculaAZ(c);
-        auto it = porNombre.find(k);
-        if (it == porNombre.end()) {
-            throw ErrorTabla("El campo " + std::string(nombre) + " no existe en la tabla " + nombreAnsi + ".");
-        }
-        return it->second;
+        const int i = BuscarCampo(nombre);
+        if (i < 0) throw ErrorTabla("El campo " + std::string(nombre) + " no existe en la tabla " + NombreAnsi() + ".");
+        return i;
     }
     // Where a general writer puts field c of the row being changed; the
     // field no longer counts as blank.
@@ -308,7 +317,7 @@ struct Tabla::Impl {
     }
     void ComprobarCampo(int i) const {
         if (i < 0 || i >= static_cast<int>(campos.size())) {
-            throw ErrorTabla("La tabla " + nombreAnsi + " no tiene el campo n\xFAmero " + std::to_string(i) + ".");
+            throw ErrorTabla("La tabla " + NombreAnsi() + " no tiene el campo n\xFAmero " + std::to_string(i) + ".");
         }
     }
 
@@ -489,11 +498,11 @@ struct Tabla::Impl {
 
     void ComprobarEscritura() const {
         if (soloLectura) {
-            throw ErrorTabla("No se puede modificar la tabla " + nombreAnsi +
+            throw ErrorTabla("No se puede modificar la tabla " + NombreAnsi() +
                              ": el archivo es de solo lectura.");
         }
         if (tieneIndiceProduccion) {
-            throw ErrorTabla("No se puede modificar la tabla " + nombreAnsi +
+            throw ErrorTabla("No se puede modificar la tabla " + NombreAnsi() +
                              ": tiene un \xEDndice de producci\xF3n (.MDX) que este programa no mantiene.");
         }
     }
@@ -686,7 +695,8 @@ Tabla::~Tabla() {
 
 namespace {
 
-void BloquearArchivo(std::FILE* f, Acceso acceso, const std::string& nombreAnsi) {
+// Whether the lock could be taken.
+bool BloquearArchivo(std::FILE* f, Acceso acceso) {
 #ifdef _WIN32
     HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
     OVERLAPPED ov{};
@@ -697,9 +707,7 @@ void BloquearArchivo(std::FILE* f, Acceso acceso, const std::string& nombreAnsi)
 #else
     bool ok = flock(fileno(f), (acceso == Acceso::Exclusivo ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
 #endif
-    if (!ok) {
-        throw ErrorTabla("La tabla " + nombreAnsi + " est\xE1 en uso por otro programa; ci\xE9rrela y repita.");
-    }
+    return ok;
 }
 
 }  // namespace
@@ -709,15 +717,14 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
     t.impl_ = std::make_unique<Impl>();
     Impl& m = *t.impl_;
     m.archivo = archivo;
-    m.nombreAnsi = core::TextoRuta(archivo);
     m.reloj = reloj;
 #ifdef _WIN32
     std::error_code ec;
     const auto estado = std::filesystem::status(archivo, ec);
-    if (!std::filesystem::exists(estado)) throw ErrorTabla("No existe la tabla " + m.nombreAnsi + ".");
-    if (!std::filesystem::is_regular_file(estado)) throw ErrorTabla("La tabla " + m.nombreAnsi + " no es un archivo.");
+    if (!std::filesystem::exists(estado)) throw ErrorTabla("No existe la tabla " + m.NombreAnsi() + ".");
+    if (!std::filesystem::is_regular_file(estado)) throw ErrorTabla("La tabla " + m.NombreAnsi() + " no es un archivo.");
     std::uint64_t tam = std::filesystem::file_size(archivo, ec);
-    if (ec) throw ErrorTabla("No se puede leer la tabla " + m.nombreAnsi + ".");
+    if (ec) throw ErrorTabla("No se puede leer la tabla " + m.NombreAnsi() + ".");
     m.f = _wfopen(archivo.c_str(), L"r+b");
     if (!m.f) {
         m.f = _wfopen(archivo.c_str(), L"rb");
@@ -727,8 +734,8 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
     // One look before opening: a path that names no regular file (a
     // folder, a pipe) is never opened.
     struct stat st {};
-    if (::stat(archivo.c_str(), &st) != 0) throw ErrorTabla("No existe la tabla " + m.nombreAnsi + ".");
-    if (!S_ISREG(st.st_mode)) throw ErrorTabla("La tabla " + m.nombreAnsi + " no es un archivo.");
+    if (::stat(archivo.c_str(), &st) != 0) throw ErrorTabla("No existe la tabla " + m.NombreAnsi() + ".");
+    if (!S_ISREG(st.st_mode)) throw ErrorTabla("La tabla " + m.NombreAnsi() + " no es un archivo.");
     const std::uint64_t tam = static_cast<std::uint64_t>(st.st_size);
     m.f = std::fopen(archivo.c_str(), "r+b");
     if (!m.f) {
@@ -736,9 +743,9 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
         m.soloLectura = true;
     }
 #endif
-    if (!m.f) throw ErrorTabla("No se puede abrir la tabla " + m.nombreAnsi + " (\xBF" "sin permiso de lectura?).");
+    if (!m.f) throw ErrorTabla("No se puede abrir la tabla " + m.NombreAnsi() + " (\xBF" "sin permiso de lectura?).");
     std::setvbuf(m.f, nullptr, _IONBF, 0);
-    BloquearArchivo(m.f, acceso, m.nombreAnsi);
+    if (!BloquearArchivo(m.f, acceso)) m.EnUso();
     m.tamAlAbrir = tam;
 
     // The header of most tables comes with one read, and a small table's
@@ -813,12 +820,6 @@ void Tabla::Impl::LeerCabecera(std::vector<unsigned char>& cab, std::uint64_t ta
         m.Danada("el archivo est\xE1 truncado: la cabecera anuncia " + std::to_string(cuenta) +
                  " filas y no caben en sus " + std::to_string(tam) + " bytes");
     }
-    m.porNombre.reserve(m.campos.size());
-    for (int i = 0; i < static_cast<int>(m.campos.size()); ++i) {
-        std::string k = m.campos[i].nombre;
-        for (char& ch : k) ch = core::MayusculaAZ(ch);
-        m.porNombre.emplace(std::move(k), i);
-    }
     m.camposEscritura.reserve(m.campos.size());
     for (std::size_t i = 0; i < m.campos.size(); ++i)
         m.camposEscritura.push_back(
@@ -848,7 +849,6 @@ Tabla Tabla::Nueva(const std::filesystem::path& archivo, const Esquema& esquema,
     t.impl_ = std::make_unique<Impl>();
     Impl& m = *t.impl_;
     m.archivo = archivo;
-    m.nombreAnsi = core::TextoRuta(archivo);
     m.reloj = &reloj;
     // The file must not exist: its name is the caller's own.
 #ifdef _WIN32
@@ -862,11 +862,11 @@ Tabla Tabla::Nueva(const std::filesystem::path& archivo, const Esquema& esquema,
 #endif
     if (!m.f) {
         const int e = errno;
-        throw ErrorTabla("No se puede crear " + m.nombreAnsi + ": " +
+        throw ErrorTabla("No se puede crear " + m.NombreAnsi() + ": " +
                          core::RazonSistema(std::error_code(e, std::generic_category()), archivo) + ".");
     }
     std::setvbuf(m.f, nullptr, _IONBF, 0);
-    BloquearArchivo(m.f, Acceso::Exclusivo, m.nombreAnsi);
+    if (!BloquearArchivo(m.f, Acceso::Exclusivo)) m.EnUso();
     if (!esquema.indices.empty()) {
         std::filesystem::path indice = archivo;
         indice.replace_extension(".MDX");
@@ -916,11 +916,7 @@ const std::filesystem::path& Tabla::Archivo() const { return impl_ ? impl_->arch
 const std::vector<Campo>& Tabla::Campos() const { return impl_ ? impl_->campos : kSinCampos; }
 
 int Tabla::IndiceCampo(std::string_view nombre) const {
-    if (!impl_) return -1;
-    std::string k(nombre);
-    for (char& c : k) c = core::MayusculaAZ(c);
-    auto it = impl_->porNombre.find(k);
-    return it == impl_->porNombre.end() ? -1 : it->second;
+    return impl_ ? impl_->BuscarCampo(nombre) : -1;
 }
 
 #define TMV_ABIERTA()                                                      \
@@ -1077,7 +1073,7 @@ std::string Tabla::TextoDeCampo(int campo, std::string_view bytes) const {
     TMV_ABIERTA();
     if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
     if (bytes.size() != static_cast<std::size_t>(m.anchos[campo]))
-        throw ErrorTabla("El campo " + m.campos[campo].nombre + " de la tabla " + m.nombreAnsi + " no tiene " +
+        throw ErrorTabla("El campo " + m.campos[campo].nombre + " de la tabla " + m.NombreAnsi() + " no tiene " +
                          std::to_string(bytes.size()) + " bytes.");
     return m.TextoValor(bytes, campo);
 }
@@ -1141,7 +1137,7 @@ double Tabla::LeerReal(int campo) const {
     double d = 0;
     if (!LeerNumero(v, d)) {
         throw ErrorTabla("'" + std::string(v) + "' no es un valor num\xE9rico v\xE1lido (campo " +
-                         m.campos[campo].nombre + " de " + m.nombreAnsi + ").");
+                         m.campos[campo].nombre + " de " + m.NombreAnsi() + ").");
     }
     return d;
 }
@@ -1174,7 +1170,7 @@ void Tabla::EscribirTextoGeneral(int campo, std::string_view valor) {
             double x = 0;
             if (!LeerNumero(v, x)) {
                 throw ErrorTabla("'" + std::string(v) + "' no es un valor num\xE9rico v\xE1lido para el campo " +
-                                 c.nombre + " de " + m.nombreAnsi + ".");
+                                 c.nombre + " de " + m.NombreAnsi() + ".");
             }
             EscribirReal(campo, x);
             return;
@@ -1225,12 +1221,12 @@ void Tabla::EscribirEntero(int campo, std::int64_t valor) {
                 EscribirReal(campo, static_cast<double>(valor));
                 return;
             }
-            PonerNumeroAlineado(m.nombreAnsi, c, d, texto);
+            PonerNumeroAlineado(m.NombreAnsi(), c, d, texto);
             return;
         case 'I': {
             if (valor < std::numeric_limits<std::int32_t>::min() || valor > std::numeric_limits<std::int32_t>::max()) {
                 throw ErrorTabla("El valor " + std::string(texto) + " no cabe en el campo " + c.nombre +
-                                 " de la tabla " + m.nombreAnsi + ".");
+                                 " de la tabla " + m.NombreAnsi() + ".");
             }
             Pon32(reinterpret_cast<unsigned char*>(d), static_cast<std::uint32_t>(static_cast<std::int32_t>(valor)));
             return;
@@ -1256,7 +1252,7 @@ void Tabla::EscribirReal(int campo, double valor) {
         return;
     }
     if (!std::isfinite(valor)) {
-        throw ErrorTabla("Valor no finito para el campo " + c.nombre + " de la tabla " + m.nombreAnsi + ".");
+        throw ErrorTabla("Valor no finito para el campo " + c.nombre + " de la tabla " + m.NombreAnsi() + ".");
     }
     char buf[400];
     std::to_chars_result r;
@@ -1284,7 +1280,7 @@ void Tabla::EscribirReal(int campo, double valor) {
     }
     switch (c.tipo) {
         case 'N': case 'F':
-            PonerNumeroAlineado(m.nombreAnsi, c, d, texto);
+            PonerNumeroAlineado(m.NombreAnsi(), c, d, texto);
             ultimo.campo = campo;
             ultimo.valor = valor;
             ultimo.bytes.assign(d, static_cast<std::size_t>(c.ancho));

@@ -594,8 +594,22 @@ void Traslado::Confirmar() {
     const std::vector<std::string> viejos = Viejos();
     // Each file's paths, made once.
     const std::vector<fs::path> viejosEnCarpeta = Rutas(carpeta_, viejos), viejosEnRespaldo = Rutas(respaldo_, viejos),
-                                nuevosEnProvisional = Rutas(provisional_, nuevos),
-                                nuevosEnCarpeta = Rutas(carpeta_, nuevos);
+                                nuevosEnProvisional = Rutas(provisional_, nuevos);
+    // Where each new file goes: the path of the old file of that name when
+    // there is one (both lists are sorted).
+    std::vector<fs::path> propias;
+    propias.reserve(nuevos.size());
+    std::vector<const fs::path*> nuevosEnCarpeta;
+    nuevosEnCarpeta.reserve(nuevos.size());
+    for (const auto& n : nuevos) {
+        const auto v = std::lower_bound(viejos.begin(), viejos.end(), n);
+        if (v != viejos.end() && *v == n) {
+            nuevosEnCarpeta.push_back(&viejosEnCarpeta[static_cast<std::size_t>(v - viejos.begin())]);
+        } else {
+            propias.push_back(RutaUtf8(carpeta_, n));
+            nuevosEnCarpeta.push_back(&propias.back());
+        }
+    }
     // No other program may have a table open while it is replaced.
     std::vector<TablaRetenida> retenidas = TablaRetenida::Retener(viejosEnCarpeta);
 
@@ -640,7 +654,7 @@ void Traslado::Confirmar() {
     }
     if (!ec)
         for (; dentro < nuevos.size(); ++dentro) {
-            op_.Renombrar(nuevosEnProvisional[dentro], nuevosEnCarpeta[dentro], ec);
+            op_.Renombrar(nuevosEnProvisional[dentro], *nuevosEnCarpeta[dentro], ec);
             if (ec) break;
         }
     if (ec) {
@@ -648,7 +662,7 @@ void Traslado::Confirmar() {
         bool restaurado = true;
         while (dentro > 0 && restaurado) {
             --dentro;
-            op_.Renombrar(nuevosEnCarpeta[dentro], nuevosEnProvisional[dentro], ec);
+            op_.Renombrar(*nuevosEnCarpeta[dentro], nuevosEnProvisional[dentro], ec);
             restaurado = !ec;
         }
         while (fuera > 0 && restaurado) {
