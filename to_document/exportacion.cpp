@@ -3,6 +3,8 @@
 #include <charconv>
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <limits>
 #include <array>
 #include <condition_variable>
 #include <cstring>
@@ -18,6 +20,10 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "core/claves.h"
 #include "core/copia.h"
@@ -39,6 +45,44 @@ namespace fs = std::filesystem;
 using tablas::Tabla;
 
 constexpr std::uint32_t kNada = 0xFFFFFFFFu;
+
+// The memory of the run's largest arrays, which it fills once and reads at
+// random: where the system lends huge pages on request (Linux), a block of
+// megabytes is asked for in them, which costs one fault and one address
+// translation for every 2 MB instead of for every 4 kB.
+template <class T>
+struct MemoriaGrande {
+    using value_type = T;
+    MemoriaGrande() = default;
+    template <class U>
+    MemoriaGrande(const MemoriaGrande<U>&) {}
+    static constexpr std::size_t kPagina = std::size_t(2) << 20;
+    T* allocate(std::size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (n >= kPagina / sizeof(T)) {
+            if (n > (std::numeric_limits<std::size_t>::max() - kPagina) / sizeof(T)) throw std::bad_alloc();
+            const std::size_t bytes = (n * sizeof(T) + kPagina - 1) / kPagina * kPagina;
+            void* p = std::aligned_alloc(kPagina, bytes);
+            if (!p) throw std::bad_alloc();
+            madvise(p, bytes, MADV_HUGEPAGE);   // a hint: without it, ordinary pages
+            return static_cast<T*>(p);
+        }
+#endif
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (n >= kPagina / sizeof(T)) return std::free(p);
+#endif
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const MemoriaGrande<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using VectorGrande = std::vector<T, MemoriaGrande<T>>;
 
 // The position of a field the run reads; a table without it is damaged.
 int Campo(const Tabla& tabla, std::string_view nombre) {
@@ -771,7 +815,7 @@ private:
         return h;
     }
     void Crecer() {
-        std::vector<Hueco> viejos(std::max<std::size_t>(64, huecos_.size() * 2));
+        VectorGrande<Hueco> viejos(std::max<std::size_t>(64, huecos_.size() * 2));
         viejos.swap(huecos_);
         const std::size_t mascara = huecos_.size() - 1;
         desplazamiento_ = 64 - std::countr_zero(huecos_.size());
@@ -788,9 +832,9 @@ private:
     std::size_t palabras_ = 0;
     std::vector<std::uint64_t> llave_;    // the key of NumeroDe<0>
     std::uint32_t cuantos_ = 0;
-    std::vector<Hueco> huecos_;           // a power of two long, at most half full
+    VectorGrande<Hueco> huecos_;          // a power of two long, at most half full
     int desplazamiento_ = 64;             // a hash's position in huecos_: its high bits
-    std::vector<std::uint64_t> claves_;   // key n at n * palabras_
+    VectorGrande<std::uint64_t> claves_;  // key n at n * palabras_
     std::vector<Reciente> recientes_;
 };
 
@@ -1352,7 +1396,7 @@ private:
     exchange::TablaTextos profesores_;
     std::vector<std::uint32_t> deFilaProft_;   // each PROFT row's number in profesores_
     std::vector<std::uint32_t> primera_, ultima_;   // each teacher's first and last lesson in filas_
-    std::vector<FilaLeccion> filas_;
+    VectorGrande<FilaLeccion> filas_;
 };
 
 }  // namespace
