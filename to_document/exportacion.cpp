@@ -367,6 +367,115 @@ std::string MinutosDelDia(std::string_view hora) {
 
 namespace {
 
+// The keys of a table read once: the texts of one or two character fields
+// without trailing blanks, each padded with blanks to its field's width
+// and handled as 64-bit words, so that two keys are equal exactly when
+// their texts are. Numbered in order of arrival. A key is put together in
+// the table's scratch (Llave) and then looked up or inserted by its hash.
+class ClavesFijas {
+public:
+    static constexpr std::size_t kNinguna = static_cast<std::size_t>(-1);
+
+    // The fields' widths (`ancho2` 0 for a key of one field) and room for
+    // `filas` keys.
+    void Preparar(std::size_t ancho1, std::size_t ancho2, std::size_t filas) {
+        ancho1_ = ancho1;
+        ancho2_ = ancho2;
+        palabras_ = (ancho1 + ancho2 + 7) / 8;
+        llave_.assign(palabras_, 0);
+        std::size_t huecos = 64;
+        while (huecos < 2 * (filas + 1)) huecos *= 2;
+        huecos_.assign(huecos, Hueco{});
+        desplazamiento_ = 64 - std::countr_zero(huecos);
+        claves_.reserve(filas * palabras_);
+    }
+    // Puts the key of `texto1` (and `texto2`), without trailing blanks,
+    // together; false when a text is longer than its field, which no key
+    // of the table can then equal.
+    bool Llave(std::string_view texto1, std::string_view texto2 = {}) {
+        texto1 = SinBlancosDer(texto1);
+        texto2 = SinBlancosDer(texto2);
+        if (texto1.size() > ancho1_ || texto2.size() > ancho2_) return false;
+        char* b = reinterpret_cast<char*>(llave_.data());
+        std::memset(b, ' ', ancho1_ + ancho2_);
+        std::memset(b + ancho1_ + ancho2_, 0, palabras_ * 8 - ancho1_ - ancho2_);
+        std::memcpy(b, texto1.data(), texto1.size());
+        std::memcpy(b + ancho1_, texto2.data(), texto2.size());
+        std::uint64_t h = 0;
+        for (std::size_t i = 0; i < palabras_; ++i) h = (h + llave_[i]) * 0x9E3779B97F4A7C15ull;
+        hash_ = h ^ (h >> 29);
+        return true;
+    }
+    // The number of the key put together, or kNinguna.
+    std::size_t Buscar() const {
+        if (huecos_.empty()) return kNinguna;
+        const Hueco& x = huecos_[Posicion()];
+        return x.numero == kNada ? kNinguna : x.numero;
+    }
+    // The number of the key put together, given it when new.
+    std::size_t Insertar(bool& nueva) {
+        if ((std::size_t(cuantos_) + 1) * 2 > huecos_.size()) Crecer();
+        Hueco& x = huecos_[Posicion()];
+        nueva = x.numero == kNada;
+        if (!nueva) return x.numero;
+        if (cuantos_ == kNada - 1) throw std::bad_alloc();
+        x = {static_cast<std::uint32_t>(hash_), cuantos_};
+        claves_.insert(claves_.end(), llave_.begin(), llave_.end());
+        return cuantos_++;
+    }
+    // Starts fetching the slot of the key put together.
+    void Anticipar() const {
+        if (!huecos_.empty()) __builtin_prefetch(&huecos_[hash_ >> desplazamiento_]);
+    }
+    // Whether the table has outgrown the processor's nearer caches (only
+    // then is fetching ahead worth its cost).
+    bool Grande() const { return huecos_.size() > (std::size_t(1) << 17); }
+    std::size_t Tamano() const { return cuantos_; }
+
+private:
+    struct Hueco {
+        std::uint32_t hash = 0;       // the low half of the key's (its high bits place it)
+        std::uint32_t numero = kNada; // kNada: free
+    };
+    std::size_t Posicion() const {
+        const std::size_t mascara = huecos_.size() - 1;
+        const auto bajo = static_cast<std::uint32_t>(hash_);
+        for (std::size_t i = hash_ >> desplazamiento_;; i = (i + 1) & mascara) {
+            const Hueco& x = huecos_[i];
+            if (x.numero == kNada) return i;
+            if (x.hash == bajo &&
+                std::memcmp(claves_.data() + std::size_t(x.numero) * palabras_, llave_.data(), palabras_ * 8) == 0)
+                return i;
+        }
+    }
+    void Crecer() {
+        VectorGrande<Hueco> viejos(huecos_.size() * 2);
+        viejos.swap(huecos_);
+        const std::size_t mascara = huecos_.size() - 1;
+        desplazamiento_ = 64 - std::countr_zero(huecos_.size());
+        for (const Hueco& x : viejos) {
+            if (x.numero == kNada) continue;
+            // The position comes from the whole hash, which is not kept: the
+            // key's words give it again.
+            std::uint64_t h = 0;
+            const std::uint64_t* k = claves_.data() + std::size_t(x.numero) * palabras_;
+            for (std::size_t i = 0; i < palabras_; ++i) h = (h + k[i]) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+            std::size_t i = h >> desplazamiento_;
+            while (huecos_[i].numero != kNada) i = (i + 1) & mascara;
+            huecos_[i] = x;
+        }
+    }
+
+    std::size_t ancho1_ = 0, ancho2_ = 0, palabras_ = 0;
+    std::vector<std::uint64_t> llave_;     // the key put together
+    std::uint64_t hash_ = 0;               // its hash
+    std::uint32_t cuantos_ = 0;
+    VectorGrande<Hueco> huecos_;           // a power of two long, at most half full
+    int desplazamiento_ = 64;              // a hash's position in huecos_: its high bits
+    VectorGrande<std::uint64_t> claves_;   // key n at n * palabras_
+};
+
 // The lookups of the lessons in the open working tables. A table whose key
 // fields are all character fields is read once, in stored order, the first
 // time it is needed: each key (the key fields' texts) keeps its first row's
@@ -391,7 +500,7 @@ public:
 
     const Asignacion* AsignacionDe(const std::string& asig, const std::string& grupo) override {
         if (Leer(asignacionesLeidas_, t_.ASIGT, "CASIG", "CGRUP", {aClave_, aCurso_}))
-            return Buscar(asignacionesLeidas_, t_.ASIGT, core::ClaveDoble(clave_, SinBlancosDer(asig), SinBlancosDer(grupo)),
+            return Buscar(asignacionesLeidas_, t_.ASIGT, asig, grupo,
                           [](auto texto) { return Asignacion{texto(0), texto(1)}; });
         return Recordado(asignaciones_, core::ClaveDoble(clave_, asig, grupo), [&]() -> std::optional<Asignacion> {
             if (!t_.ASIGT.Localizar("CASIG;CGRUP", {asig, grupo})) return std::nullopt;
@@ -400,7 +509,7 @@ public:
     }
     const std::string* TareaDe(const std::string& asig) override {
         if (Leer(tareasLeidas_, t_.ASIGNOMT, "COD", nullptr, {nTarea_}))
-            return Buscar(tareasLeidas_, t_.ASIGNOMT, SinBlancosDer(asig), [](auto texto) { return texto(0); });
+            return Buscar(tareasLeidas_, t_.ASIGNOMT, asig, {}, [](auto texto) { return texto(0); });
         return Recordado(tareas_, asig, [&]() -> std::optional<std::string> {
             if (!t_.ASIGNOMT.Localizar("COD", {asig})) return std::nullopt;
             return t_.ASIGNOMT.LeerTexto(nTarea_);
@@ -415,7 +524,7 @@ public:
     }
     const Grupo* GrupoDe(const std::string& grupo) override {
         if (Leer(gruposLeidos_, t_.GRUPOST, "ABREV", nullptr, {gClave_, gCurso_}))
-            return Buscar(gruposLeidos_, t_.GRUPOST, SinBlancosDer(grupo),
+            return Buscar(gruposLeidos_, t_.GRUPOST, grupo, {},
                           [](auto texto) { return Grupo{texto(0), texto(1)}; });
         return Recordado(grupos_, grupo, [&]() -> std::optional<Grupo> {
             if (!t_.GRUPOST.Localizar("ABREV", {grupo})) return std::nullopt;
@@ -424,8 +533,7 @@ public:
     }
     const std::string* MateriaOfertada(const std::string& asig, const std::string& curso) override {
         if (Leer(ofertasLeidas_, t_.ASIGNOMT2, "COD", "OFERTAMATRI", {oMateria_}))
-            return Buscar(ofertasLeidas_, t_.ASIGNOMT2, core::ClaveDoble(clave_, SinBlancosDer(asig), SinBlancosDer(curso)),
-                          [](auto texto) { return texto(0); });
+            return Buscar(ofertasLeidas_, t_.ASIGNOMT2, asig, curso, [](auto texto) { return texto(0); });
         return Recordado(ofertas_, core::ClaveDoble(clave_, asig, curso), [&]() -> std::optional<std::string> {
             if (!t_.ASIGNOMT2.Localizar("COD;OFERTAMATRI", {asig, curso})) return std::nullopt;
             return t_.ASIGNOMT2.LeerTexto(oMateria_);
@@ -444,9 +552,9 @@ public:
     }
 
     void AnticiparAsignacion(std::string_view asig, std::string_view grupo) override {
-        if (asignacionesLeidas_.leida && asignacionesLeidas_.claves.Grande())
-            asignacionesLeidas_.claves.Anticipar(core::ClaveDoble(clave_, SinBlancosDer(asig), SinBlancosDer(grupo)));
-        if (gruposLeidos_.leida && gruposLeidos_.claves.Grande()) gruposLeidos_.claves.Anticipar(SinBlancosDer(grupo));
+        if (ClavesFijas& c = asignacionesLeidas_.claves; asignacionesLeidas_.leida && c.Grande() && c.Llave(asig, grupo))
+            c.Anticipar();
+        if (ClavesFijas& c = gruposLeidos_.claves; gruposLeidos_.leida && c.Grande() && c.Llave(grupo)) c.Anticipar();
     }
 
 private:
@@ -457,7 +565,7 @@ private:
     struct Leida {
         bool intentada = false, leida = false;
         std::exception_ptr error;                  // of a reading that failed
-        exchange::TablaTextos claves;
+        ClavesFijas claves;
         std::vector<int> campos;                   // the value fields
         std::vector<std::size_t> desde, ancho;     // each one's place in the row
         std::size_t bytes = 0;                     // theirs together
@@ -495,25 +603,25 @@ private:
             l.ancho.push_back(lugar(ancho, c));
             l.bytes += lugar(ancho, c);
         }
-        l.claves.Reservar(tabla.FilasGuardadas());
-        const auto claveDe = [&](const char* r, std::string& clave) {
-            const std::string_view v1 = SinBlancosDer(std::string_view(r + desde1, ancho1));
-            return campo2 ? std::string_view(core::ClaveDoble(clave, v1, SinBlancosDer(std::string_view(r + desde2, ancho2))))
-                          : v1;
+        l.claves.Preparar(ancho1, ancho2, tabla.FilasGuardadas());
+        const auto llave = [&](const char* r) {
+            l.claves.Llave(std::string_view(r + desde1, ancho1), std::string_view(r + desde2, ancho2));
         };
         // A large table is slow to reach at random: each row's slot is
         // fetched a few rows ahead.
         constexpr std::size_t kAdelanto = 8;
         const bool grande = l.claves.Grande();
-        std::string clave, claveAdelante;
         for (Tabla::Filas b = tabla.LeerFilas(1); b.cuantas; b = tabla.LeerFilas(b.primera + b.cuantas)) {
             for (std::size_t i = 0; i < b.cuantas; ++i) {
-                if (grande && i + kAdelanto < b.cuantas)
-                    l.claves.Anticipar(claveDe(b.bytes + (i + kAdelanto) * b.largo, claveAdelante));
+                if (grande && i + kAdelanto < b.cuantas) {
+                    llave(b.bytes + (i + kAdelanto) * b.largo);
+                    l.claves.Anticipar();
+                }
                 const char* r = b.bytes + i * b.largo;
                 if (r[0] == '*') continue;
                 bool nueva = false;
-                l.claves.Insertar(claveDe(r, clave), &nueva);
+                llave(r);
+                l.claves.Insertar(nueva);
                 if (!nueva) continue;
                 for (std::size_t v = 0; v < l.campos.size(); ++v) l.crudos.append(r + l.desde[v], l.ancho[v]);
                 l.indice.push_back(kNada);
@@ -534,9 +642,10 @@ private:
     // The values of a key of a table read, made by `hacer` of a function
     // giving the text of each value field; null when no row has the key.
     template <class T, class Hacer>
-    const T* Buscar(Leida<T>& l, const Tabla& tabla, std::string_view clave, Hacer&& hacer) {
-        const std::size_t i = l.claves.Buscar(clave);
-        if (i == exchange::TablaTextos::kNinguno) return nullptr;
+    const T* Buscar(Leida<T>& l, const Tabla& tabla, std::string_view texto1, std::string_view texto2, Hacer&& hacer) {
+        if (!l.claves.Llave(texto1, texto2)) return nullptr;
+        const std::size_t i = l.claves.Buscar();
+        if (i == ClavesFijas::kNinguna) return nullptr;
         if (l.indice[i] == kNada) {
             const char* p = l.crudos.data() + i * l.bytes;
             l.valores.push_back(hacer([&](std::size_t v) {

@@ -125,6 +125,31 @@ TEST(EscribirHorariosRegulares, ClavesNumericasSeComparanPorValor) {
               "  ACTIVIDAD_2: |||G7|C7||||0|0|1\n");
 }
 
+// A character key compares its whole text without trailing blanks, whatever
+// the widths of the fields: a SOLUC text longer than the lookup field finds
+// no row (not the row of its first characters), leading blanks count, and
+// trailing ones do not.
+TEST(EscribirHorariosRegulares, ClavesDeTextoSeComparanEnteras) {
+    Escenario e;
+    tablas::Esquema grupos = tablas::esquemas::GRUPOST();
+    for (tablas::Campo& c : grupos.campos)
+        if (c.nombre == "ABREV") c = {"ABREV", 'C', 3, 0};
+    e.Crear(grupos);
+    e.Filas("PROFT", {{{"ABREV", "PR1"}, {"X_EMPLEADO", "E1"}}});
+    e.Filas("GRUPOST", {{{"ABREV", "1AB"}, {"CLAVE", "G1"}}, {{"ABREV", " 2"}, {"CLAVE", "G2"}},
+                        {{"ABREV", "1AB"}, {"CLAVE", "OTRA"}}});
+    e.Filas("SOLUC", {Leccion("PR1", "1", "1", "0", "MAT", "1AB  "), Leccion("PR1", "1", "2", "0", "MAT", "1ABC"),
+                      Leccion("PR1", "1", "3", "0", "MAT", "2"), Leccion("PR1", "1", "4", "0", "MAT", " 2")});
+    UsuarioPrueba ui;
+    ASSERT_EQ(e.Ejecutar(ui), FinEjecucion::Finalizado) << (ui.errores.empty() ? "" : ui.errores[0]);
+    EXPECT_EQ(prueba::Registros(e.Salida()),
+              "HORARIO_REGULAR_PROFESOR_1 4: E1 \n"
+              "  ACTIVIDAD_1: |||G1|||||0|0|1\n"
+              "  ACTIVIDAD_2: ||||||||0|0|1\n"
+              "  ACTIVIDAD_3: ||||||||0|0|1\n"
+              "  ACTIVIDAD_4: |||G2|||||0|0|1\n");
+}
+
 // The run's report on the same tables: counts, and one warning per lesson not
 // placed, per lookup that found nothing (with the SOLUC row) and per teacher
 // without lessons.
