@@ -383,6 +383,8 @@ public:
         ancho2_ = ancho2;
         palabras_ = (ancho1 + ancho2 + 7) / 8;
         llave_.assign(palabras_, 0);
+        vacia_.assign(palabras_, 0);
+        std::memset(vacia_.data(), ' ', ancho1 + ancho2);
         std::size_t huecos = 64;
         while (huecos < 2 * (filas + 1)) huecos *= 2;
         huecos_.assign(huecos, Hueco{});
@@ -396,13 +398,13 @@ public:
         texto1 = SinBlancosDer(texto1);
         texto2 = SinBlancosDer(texto2);
         if (texto1.size() > ancho1_ || texto2.size() > ancho2_) return false;
-        char* b = reinterpret_cast<char*>(llave_.data());
-        std::memset(b, ' ', ancho1_ + ancho2_);
-        std::memset(b + ancho1_ + ancho2_, 0, palabras_ * 8 - ancho1_ - ancho2_);
-        std::memcpy(b, texto1.data(), texto1.size());
-        std::memcpy(b + ancho1_, texto2.data(), texto2.size());
+        std::uint64_t* k = llave_.data();
+        for (std::size_t i = 0; i < palabras_; ++i) k[i] = vacia_[i];
+        char* b = reinterpret_cast<char*>(k);
+        core::CopiarCorto(b, texto1.data(), texto1.size());
+        core::CopiarCorto(b + ancho1_, texto2.data(), texto2.size());
         std::uint64_t h = 0;
-        for (std::size_t i = 0; i < palabras_; ++i) h = (h + llave_[i]) * 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = 0; i < palabras_; ++i) h = (h + k[i]) * 0x9E3779B97F4A7C15ull;
         hash_ = h ^ (h >> 29);
         return true;
     }
@@ -443,10 +445,13 @@ private:
         for (std::size_t i = hash_ >> desplazamiento_;; i = (i + 1) & mascara) {
             const Hueco& x = huecos_[i];
             if (x.numero == kNada) return i;
-            if (x.hash == bajo &&
-                std::memcmp(claves_.data() + std::size_t(x.numero) * palabras_, llave_.data(), palabras_ * 8) == 0)
-                return i;
+            if (x.hash == bajo && Igual(claves_.data() + std::size_t(x.numero) * palabras_)) return i;
         }
+    }
+    bool Igual(const std::uint64_t* clave) const {
+        for (std::size_t i = 0; i < palabras_; ++i)
+            if (clave[i] != llave_[i]) return false;
+        return true;
     }
     void Crecer() {
         VectorGrande<Hueco> viejos(huecos_.size() * 2);
@@ -469,6 +474,7 @@ private:
 
     std::size_t ancho1_ = 0, ancho2_ = 0, palabras_ = 0;
     std::vector<std::uint64_t> llave_;     // the key put together
+    std::vector<std::uint64_t> vacia_;     // a key of empty texts: blanks, then zeros
     std::uint64_t hash_ = 0;               // its hash
     std::uint32_t cuantos_ = 0;
     VectorGrande<Hueco> huecos_;           // a power of two long, at most half full
