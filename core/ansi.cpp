@@ -1,6 +1,7 @@
 #include "core/ansi.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -179,8 +180,23 @@ std::size_t Utf8AAnsiEn(std::string_view utf8, char* destino, std::size_t& susti
     if (i == n) return n;
     char* o = destino + i;
     while (i < n) {
-        while (n - i >= 8 && OchoAscii(inicio + i)) {
-            std::memcpy(o, inicio + i, 8);
+        // A run of ASCII eight bytes at a time. Each word is stored whole:
+        // the output never runs ahead of the input, so the store stays
+        // within the destination; the output then moves past the word's
+        // ASCII bytes only.
+        while (n - i >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, inicio + i, 8);
+            const std::uint64_t altos = w & 0x8080808080808080ULL;
+            std::memcpy(o, &w, 8);
+            if (altos) {
+                if constexpr (std::endian::native == std::endian::little) {
+                    const std::size_t k = static_cast<std::size_t>(std::countr_zero(altos)) >> 3;
+                    o += k;
+                    i += k;
+                }
+                break;
+            }
             i += 8;
             o += 8;
         }

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/copia.h"
 #include "core/sistema.h"
 
 namespace exchange {
@@ -64,6 +65,43 @@ bool EsNombre(const char* nombre, const char (&esperado)[N]) {
 }
 
 bool EsBlanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Copies 1 to 32 bytes in a few overlapping moves (writing only d[0..n)) and
+// tells whether they were all ASCII, whose Windows-1252 form is the same.
+[[gnu::always_inline]] inline bool CopiarAsciiCorto(char* d, const char* v, std::size_t n) {
+    std::uint64_t a, b;
+    if (n > 16) {
+        std::uint64_t w[4];
+        std::memcpy(w, v, 16);
+        std::memcpy(w + 2, v + n - 16, 16);
+        std::memcpy(d, w, 16);
+        std::memcpy(d + n - 16, w + 2, 16);
+        a = w[0] | w[1];
+        b = w[2] | w[3];
+    } else if (n >= 8) {
+        std::memcpy(&a, v, 8);
+        std::memcpy(&b, v + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t x, y;
+        std::memcpy(&x, v, 4);
+        std::memcpy(&y, v + n - 4, 4);
+        std::memcpy(d, &x, 4);
+        std::memcpy(d + n - 4, &y, 4);
+        a = x;
+        b = y;
+    } else {
+        const unsigned char x = static_cast<unsigned char>(v[0]), y = static_cast<unsigned char>(v[n / 2]),
+                            z = static_cast<unsigned char>(v[n - 1]);
+        d[0] = static_cast<char>(x);
+        d[n / 2] = static_cast<char>(y);
+        d[n - 1] = static_cast<char>(z);
+        a = x | y | z;
+        b = 0;
+    }
+    return ((a | b) & 0x8080808080808080ull) == 0;
+}
 
 // What the first bytes of a file show about its encoding.
 struct Sondeo {
@@ -281,8 +319,17 @@ private:
         corridaDirecta_ = false;
         if (!corrida_.empty()) CerrarCorridaGuardada(porCierre);
     }
-    void CerrarCorridaGuardada(bool porCierre);
+    [[gnu::noinline]] void CerrarCorridaGuardada(bool porCierre);
     [[gnu::always_inline]] inline void AgregarTexto(std::string_view texto);
+    [[gnu::always_inline]] inline void AgregarAlValor(std::string_view texto);
+    [[gnu::noinline]] void AgregarAlPrimero(std::string_view texto);
+    [[gnu::noinline]] void AmpliarRegistro(std::size_t falta);
+    [[gnu::noinline]] void TextoGeneral(std::string_view texto);
+    [[gnu::noinline]] void InicioExterior(int nivel, const XML_Char* nombre, const XML_Char** atributos);
+    [[gnu::noinline]] void FinExterior(int nivel);
+    [[gnu::noinline]] void AnotarLinea();
+    [[gnu::noinline]] void RegistroDemasiadoLargo();
+    [[gnu::noinline]] void AmpliarFines();
     [[gnu::always_inline]] inline void TerminarValor();
     void TerminarRegistro();
     void PrimerHijoLeido() const {
@@ -311,6 +358,8 @@ private:
     bool ultimoFueApertura_ = false;           // the last event was a start tag
     std::vector<Registro>* bloque_ = nullptr;  // the block being read, when kept
     std::uint64_t posiciones_ = 0;             // ...and the positions of its values kept
+    std::uint64_t relleno_ = 0;                // ...the top bit when every position from 64 on is kept
+    std::uint64_t restantes_ = 0;              // the positions kept from the next value of the record on
     bool enRegistro_ = false;
     bool enValor_ = false;
 
@@ -329,7 +378,8 @@ private:
     // The record being read: its values' bytes (Windows-1252).
     std::unique_ptr<char[]> registro_;
     std::size_t usados_ = 0, capacidad_ = 0;
-    std::vector<std::uint32_t> fines_;         // ...where each of its values ends
+    std::unique_ptr<std::uint32_t[]> fines_;   // ...where each of its values ends
+    std::uint32_t finesUsados_ = 0, finesCapacidad_ = 0;
     std::uint64_t lineaRegistro_ = 0;   // where the record being read begins
     std::string primerHijo_;
 };
@@ -359,23 +409,35 @@ void Documento::Lector::CerrarCorridaGuardada(bool porCierre) {
 }
 
 void Documento::Lector::AgregarTexto(std::string_view texto) {
+    if (recogerValor_) AgregarAlValor(texto);
+    if (recogerPrimero_) [[unlikely]] AgregarAlPrimero(texto);
+}
+
+void Documento::Lector::AgregarAlValor(std::string_view texto) {
     // A value goes into the record in Windows-1252 as it arrives (the parser
-    // never splits a character between two calls).
-    if (recogerValor_) {
-        if (capacidad_ - usados_ < texto.size()) {
-            const std::size_t nueva = std::max(usados_ + texto.size(), std::max<std::size_t>(256, capacidad_ * 2));
-            auto mayor = std::make_unique_for_overwrite<char[]>(nueva);
-            if (usados_) std::memcpy(mayor.get(), registro_.get(), usados_);
-            registro_ = std::move(mayor);
-            capacidad_ = nueva;
-        }
-        usados_ += Utf8AAnsiEn(texto, registro_.get() + usados_, doc_.sustituidos_);
-    }
-    if (recogerPrimero_) {
-        // Only its first characters are needed.
-        primerHijo_.append(texto.substr(0, kPrimerHijoMaximo));
-        if (primerHijo_.size() >= kPrimerHijoMaximo) recogerPrimero_ = false;
-    }
+    // never splits a character between two calls). Most pieces are short
+    // and plain ASCII: copied inline, and converted only when they are not.
+    const std::size_t n = texto.size();
+    if (capacidad_ - usados_ < n) [[unlikely]] AmpliarRegistro(n);
+    char* d = registro_.get() + usados_;
+    if (n - 1 < 32 && CopiarAsciiCorto(d, texto.data(), n))
+        usados_ += n;
+    else
+        usados_ += Utf8AAnsiEn(texto, d, doc_.sustituidos_);
+}
+
+void Documento::Lector::AmpliarRegistro(std::size_t falta) {
+    const std::size_t nueva = std::max(usados_ + falta, std::max<std::size_t>(256, capacidad_ * 2));
+    auto mayor = std::make_unique_for_overwrite<char[]>(nueva);
+    if (usados_) std::memcpy(mayor.get(), registro_.get(), usados_);
+    registro_ = std::move(mayor);
+    capacidad_ = nueva;
+}
+
+void Documento::Lector::AgregarAlPrimero(std::string_view texto) {
+    // Only its first characters are needed.
+    primerHijo_.append(texto.substr(0, kPrimerHijoMaximo));
+    if (primerHijo_.size() >= kPrimerHijoMaximo) recogerPrimero_ = false;
 }
 
 Documento::BloqueGuardado* Documento::Lector::BloquePara(const char* seq) {
@@ -388,129 +450,176 @@ Documento::BloqueGuardado* Documento::Lector::BloquePara(const char* seq) {
 
 void Documento::Lector::TerminarValor() {
     // Offsets within a record are 32 bits: four gigabytes in one record is no document.
-    const std::uint64_t largo = 8 + 4 * (std::uint64_t(fines_.size()) + 1) + usados_;
-    if (largo > 0xFFFFFFF0u) {
-        Detener("un registro es demasiado largo");
+    const std::uint64_t largo = 8 + 4 * (std::uint64_t(finesUsados_) + 1) + usados_;
+    if (largo > 0xFFFFFFF0u) [[unlikely]] {
+        RegistroDemasiadoLargo();
         return;
     }
-    fines_.push_back(static_cast<std::uint32_t>(usados_));
+    if (finesUsados_ == finesCapacidad_) [[unlikely]] AmpliarFines();
+    fines_[finesUsados_++] = static_cast<std::uint32_t>(usados_);
+}
+
+void Documento::Lector::AmpliarFines() {
+    const std::uint32_t nueva = std::max<std::uint32_t>(64, finesCapacidad_ * 2);  // a record holds under 2^30 values
+    auto mayor = std::make_unique_for_overwrite<std::uint32_t[]>(nueva);
+    if (finesUsados_) std::memcpy(mayor.get(), fines_.get(), 4 * std::size_t(finesUsados_));
+    fines_ = std::move(mayor);
+    finesCapacidad_ = nueva;
+}
+
+void Documento::Lector::RegistroDemasiadoLargo() { Detener("un registro es demasiado largo"); }
+
+void Documento::Lector::AnotarLinea() {
+    lineaRegistro_ = static_cast<std::uint64_t>(XML_GetCurrentLineNumber(parser_));
 }
 
 void Documento::Lector::TerminarRegistro() {
-    bloque_->push_back(Registro(doc_.Guardar(fines_, std::string_view(registro_.get(), usados_), lineaRegistro_)));
+    bloque_->push_back(Registro(
+        doc_.Guardar(fines_.get(), finesUsados_, std::string_view(registro_.get(), usados_), lineaRegistro_)));
 }
 
+// The elements met on every record (a value, a record) are handled first;
+// those around the blocks are rare.
 void XMLCALL Documento::Lector::Inicio(void* u, const XML_Char* nombre, const XML_Char** atributos) {
     auto& l = *static_cast<Lector*>(u);
     l.CerrarCorrida(false);
+    l.ultimoFueApertura_ = true;
     const int nivel = ++l.nivel_;
-    if (nivel == 1) {
-        l.raizServicio_ = std::strcmp(nombre, "SERVICIO") == 0;
-    } else if (nivel == 2) {
-        l.enDatos_ = l.raizServicio_ && std::strcmp(nombre, "BLOQUE_DATOS") == 0;
-        if (l.enDatos_ && !l.hayDatos_) {
-            l.hayDatos_ = true;
-            l.textoDeDatos_ = true;
-            l.recogerPrimero_ = true;
+    if (nivel == 5) {
+        if (l.enRegistro_ && EsNombre(nombre, "dato")) {
+            l.enValor_ = true;
+            l.recogerValor_ = l.restantes_ & 1;
+            l.restantes_ = (l.restantes_ >> 1) | l.relleno_;
         }
-    } else if (nivel == 3 && l.enDatos_) {
-        if (l.textoDeDatos_) {
+    } else if (nivel == 4) {
+        if (l.bloque_ && EsNombre(nombre, "grupo_datos")) {
+            l.enRegistro_ = true;
+            l.usados_ = 0;
+            l.finesUsados_ = 0;
+            l.restantes_ = l.posiciones_;
+            // Only a whole load (the check) reports records by line; the
+            // count costs a tenth of the parse.
+            if (l.todos_) l.AnotarLinea();
+        }
+    } else if (nivel < 4) {
+        l.InicioExterior(nivel, nombre, atributos);
+    }
+}
+
+void Documento::Lector::InicioExterior(int nivel, const XML_Char* nombre, const XML_Char** atributos) {
+    if (nivel == 1) {
+        raizServicio_ = std::strcmp(nombre, "SERVICIO") == 0;
+    } else if (nivel == 2) {
+        enDatos_ = raizServicio_ && std::strcmp(nombre, "BLOQUE_DATOS") == 0;
+        if (enDatos_ && !hayDatos_) {
+            hayDatos_ = true;
+            textoDeDatos_ = true;
+            recogerPrimero_ = true;
+        }
+    } else if (nivel == 3 && enDatos_) {
+        if (textoDeDatos_) {
             // The first child of BLOQUE_DATOS is this element.
-            l.textoDeDatos_ = false;
-            l.primerHijoVisto_ = true;
-            l.enPrimerHijo_ = true;
-            l.primerHijo_.clear();
+            textoDeDatos_ = false;
+            primerHijoVisto_ = true;
+            enPrimerHijo_ = true;
+            primerHijo_.clear();
         }
         if (std::strcmp(nombre, "grupo_datos") == 0) {
             for (const XML_Char** a = atributos; *a; a += 2) {
                 if (std::strcmp(a[0], "seq") == 0) {
-                    if (BloqueGuardado* b = l.BloquePara(a[1])) {
-                        l.bloque_ = &b->registros;
-                        l.posiciones_ = b->posiciones;
+                    if (BloqueGuardado* b = BloquePara(a[1])) {
+                        bloque_ = &b->registros;
+                        posiciones_ = b->posiciones;
+                        relleno_ = posiciones_ == ~std::uint64_t(0) ? std::uint64_t(1) << 63 : 0;
                     }
                     break;
                 }
             }
         }
-    } else if (nivel == 4 && l.bloque_) {
-        if (EsNombre(nombre, "grupo_datos")) {
-            l.enRegistro_ = true;
-            l.usados_ = 0;
-            l.fines_.clear();
-            // Only a whole load (the check) reports records by line; the
-            // count costs a tenth of the parse.
-            if (l.todos_) l.lineaRegistro_ = static_cast<std::uint64_t>(XML_GetCurrentLineNumber(l.parser_));
-        }
-    } else if (nivel == 5 && l.enRegistro_) {
-        if (EsNombre(nombre, "dato")) {
-            l.enValor_ = true;
-            const std::size_t i = l.fines_.size();
-            l.recogerValor_ = i < 64 ? (l.posiciones_ >> i) & 1 : l.posiciones_ == ~std::uint64_t(0);
-        }
     }
-    l.ultimoFueApertura_ = true;
 }
 
 void XMLCALL Documento::Lector::Fin(void* u, const XML_Char*) {
     auto& l = *static_cast<Lector*>(u);
     l.CerrarCorrida(true);
+    l.ultimoFueApertura_ = false;
     const int nivel = l.nivel_--;
-    if (nivel == 5 && l.enValor_) {
-        l.enValor_ = false;
-        l.recogerValor_ = false;
-        l.TerminarValor();
-    } else if (nivel == 4 && l.enRegistro_) {
-        l.enRegistro_ = false;
-        l.TerminarRegistro();
-    } else if (nivel == 3) {
-        l.bloque_ = nullptr;
-        if (l.enPrimerHijo_) {
-            l.enPrimerHijo_ = false;
-            l.recogerPrimero_ = false;
-            l.doc_.primerHijo_ = std::move(l.primerHijo_);
-            l.PrimerHijoLeido();
+    if (nivel == 5) {
+        if (l.enValor_) {
+            l.enValor_ = false;
+            l.recogerValor_ = false;
+            l.TerminarValor();
+        }
+    } else if (nivel == 4) {
+        if (l.enRegistro_) {
+            l.enRegistro_ = false;
+            l.TerminarRegistro();
+        }
+    } else if (nivel < 4) {
+        l.FinExterior(nivel);
+    }
+}
+
+void Documento::Lector::FinExterior(int nivel) {
+    if (nivel == 3) {
+        bloque_ = nullptr;
+        if (enPrimerHijo_) {
+            enPrimerHijo_ = false;
+            recogerPrimero_ = false;
+            doc_.primerHijo_ = std::move(primerHijo_);
+            PrimerHijoLeido();
         }
     } else if (nivel == 2) {
-        l.enDatos_ = false;
-        l.textoDeDatos_ = false;
-        l.recogerPrimero_ = false;
+        enDatos_ = false;
+        textoDeDatos_ = false;
+        recogerPrimero_ = false;
     }
-    l.ultimoFueApertura_ = false;
 }
 
 void XMLCALL Documento::Lector::Texto(void* u, const XML_Char* s, int largo) {
     auto& l = *static_cast<Lector*>(u);
-    if (!l.Recogiendo()) return;
     const std::string_view texto(s, static_cast<std::size_t>(largo));
     if (l.corridaDirecta_) {
         l.AgregarTexto(texto);
         return;
     }
-    if (l.enCdata_) {
-        if (l.textoDeDatos_) {
-            // A CDATA section directly in BLOQUE_DATOS is a first child.
-            l.corrida_.append(texto);
-            l.corridaBlanca_ = false;
-        } else {
-            l.AgregarTexto(texto);  // kept whole, white space or not
-        }
-        return;
-    }
-    if (l.corrida_.empty()) {
-        l.corridaBlanca_ = true;
-        l.corridaTrasApertura_ = l.ultimoFueApertura_;
-    }
-    if (l.corridaBlanca_)
-        for (std::size_t i = 0; i < texto.size() && l.corridaBlanca_; ++i) l.corridaBlanca_ = EsBlanco(texto[i]);
-    if (!l.corridaBlanca_ && !l.textoDeDatos_) {
-        // Text that is kept in any case goes straight to its destination.
-        if (!l.corrida_.empty()) l.AgregarTexto(l.corrida_);
-        l.corrida_.clear();
+    if (!l.Recogiendo()) return;
+    if (!l.enCdata_ && !l.textoDeDatos_ && l.corrida_.empty() && largo > 0 && !EsBlanco(s[0])) {
+        // A value's text right after its start tag (the usual case): kept,
+        // as what follows it until the next markup.
         l.AgregarTexto(texto);
         l.corridaDirecta_ = true;
         return;
     }
-    l.corrida_.append(texto);
+    l.TextoGeneral(texto);
+}
+
+void Documento::Lector::TextoGeneral(std::string_view texto) {
+    if (enCdata_) {
+        if (textoDeDatos_) {
+            // A CDATA section directly in BLOQUE_DATOS is a first child.
+            corrida_.append(texto);
+            corridaBlanca_ = false;
+        } else {
+            AgregarTexto(texto);  // kept whole, white space or not
+        }
+        return;
+    }
+    if (corrida_.empty()) {
+        corridaBlanca_ = true;
+        corridaTrasApertura_ = ultimoFueApertura_;
+    }
+    if (corridaBlanca_)
+        for (std::size_t i = 0; i < texto.size() && corridaBlanca_; ++i) corridaBlanca_ = EsBlanco(texto[i]);
+    if (!corridaBlanca_ && !textoDeDatos_) {
+        // Text that is kept in any case goes straight to its destination.
+        if (!corrida_.empty()) AgregarTexto(corrida_);
+        corrida_.clear();
+        AgregarTexto(texto);
+        corridaDirecta_ = true;
+        return;
+    }
+    corrida_.append(texto);
 }
 
 void XMLCALL Documento::Lector::InicioCdata(void* u) {
@@ -820,11 +929,11 @@ void Documento::Vaciar() {
     sustituidos_ = 0;
 }
 
-const unsigned char* Documento::Guardar(const std::vector<std::uint32_t>& fines, std::string_view bytes,
+const unsigned char* Documento::Guardar(const std::uint32_t* fines, std::size_t cuantos, std::string_view bytes,
                                         std::uint64_t linea) {
     // The value count, the line, the end of each value, then the bytes;
     // records start on a 4-byte boundary.
-    const std::size_t cabecera = 8 + 4 * fines.size();
+    const std::size_t cabecera = 8 + 4 * cuantos;
     const std::size_t largo = (cabecera + bytes.size() + 3) & ~std::size_t(3);
     if (largo > quedan_) {
         const std::size_t tam = std::max(largo, kTrozoArena);
@@ -833,11 +942,11 @@ const unsigned char* Documento::Guardar(const std::vector<std::uint32_t>& fines,
         quedan_ = tam;
     }
     unsigned char* p = libre_;
-    const std::uint32_t cabeza[2] = {static_cast<std::uint32_t>(fines.size()),
+    const std::uint32_t cabeza[2] = {static_cast<std::uint32_t>(cuantos),
                                      static_cast<std::uint32_t>(std::min<std::uint64_t>(linea, 0xFFFFFFFFu))};
     std::memcpy(p, cabeza, 8);
-    if (!fines.empty()) std::memcpy(p + 8, fines.data(), 4 * fines.size());
-    if (!bytes.empty()) std::memcpy(p + cabecera, bytes.data(), bytes.size());
+    core::CopiarCorto(reinterpret_cast<char*>(p + 8), reinterpret_cast<const char*>(fines), 4 * cuantos);
+    core::CopiarCorto(reinterpret_cast<char*>(p + cabecera), bytes.data(), bytes.size());
     libre_ += largo;
     quedan_ -= largo;
     return p;

@@ -142,7 +142,7 @@ private:
 
     void Vaciar();
     ResultadoCarga Leer(const std::filesystem::path& archivo, const std::vector<BloqueLeido>* bloques);
-    const unsigned char* Guardar(const std::vector<std::uint32_t>& fines, std::string_view bytes,
+    const unsigned char* Guardar(const std::uint32_t* fines, std::size_t cuantos, std::string_view bytes,
                                  std::uint64_t linea);
 
     struct BloqueGuardado {
