@@ -246,6 +246,7 @@ struct Tabla::Impl {
     bool fin = true;
     enum class Modo { Navegar, Agregando, Editando } modo = Modo::Navegar;
     std::string edicion;  // copy of the row being edited
+    std::string copiaFila;  // the row AgregarCopia copies, when Agregar may move it
     const char* actual = nullptr;  // the current row's bytes while browsing, once looked up
     // The row being appended (in place, at the end of `agregadas`) or edited,
     // and the fields' places for the inline writer.
@@ -529,35 +530,40 @@ struct Tabla::Impl {
 #endif
     }
 
+    // Posts the row being appended or edited (a new row, the usual case, inline).
     void Grabar() {
-        if (modo == Modo::Navegar) return;
-        char* const fila0 = escritura.fila;
-        escritura.fila = nullptr;
         if (modo == Modo::Agregando) {
+            escritura.fila = nullptr;
             std::uint32_t i = totalFilas;  // already in place at the end of `agregadas`
             ++totalFilas;
             if (vivas) ++*vivas;
             modo = Modo::Navegar;
             IrA(i);
             if (!localizadores.empty() || !filtros.empty()) IndexarNueva(i, Fila(i));
-        } else {
-            const char* viejo = Fila(fila);
-            InvalidarCambios(viejo, fila0);
-            if (fila >= filasArchivo) {
-                std::memcpy(agregadas.data() + std::size_t(fila - filasArchivo) * largoRegistro, edicion.data(),
-                            largoRegistro);
-            } else {
-                if (!BuscarEnCadena(f, largoCabecera + std::uint64_t(fila) * largoRegistro) ||
-                    core::EscribirBytes(f, edicion.data(), largoRegistro) != largoRegistro) {
-                    ErrorEscritura("no se puede escribir la fila");
-                }
-                if (fila >= vDesde && fila < vHasta) {
-                    std::memcpy(ventana.data() + std::size_t(fila - vDesde) * largoRegistro, edicion.data(),
-                                largoRegistro);
-                }
-            }
-            modo = Modo::Navegar;
+            modificada = true;
+        } else if (modo == Modo::Editando) {
+            GrabarEdicion();
         }
+    }
+    [[gnu::noinline]] void GrabarEdicion() {
+        char* const fila0 = escritura.fila;
+        escritura.fila = nullptr;
+        const char* viejo = Fila(fila);
+        InvalidarCambios(viejo, fila0);
+        if (fila >= filasArchivo) {
+            std::memcpy(agregadas.data() + std::size_t(fila - filasArchivo) * largoRegistro, edicion.data(),
+                        largoRegistro);
+        } else {
+            if (!BuscarEnCadena(f, largoCabecera + std::uint64_t(fila) * largoRegistro) ||
+                core::EscribirBytes(f, edicion.data(), largoRegistro) != largoRegistro) {
+                ErrorEscritura("no se puede escribir la fila");
+            }
+            if (fila >= vDesde && fila < vHasta) {
+                std::memcpy(ventana.data() + std::size_t(fila - vDesde) * largoRegistro, edicion.data(),
+                            largoRegistro);
+            }
+        }
+        modo = Modo::Navegar;
         modificada = true;
     }
 
@@ -976,6 +982,25 @@ void Tabla::Agregar() {
     m.modo = Impl::Modo::Agregando;
 }
 
+void Tabla::AgregarCopia(std::size_t atras) {
+    TMV_ABIERTA();
+    if (m.modo != Impl::Modo::Navegar) m.Grabar();
+    if (atras == 0 || atras > m.totalFilas) m.Error("no hay fila que copiar");
+    const std::uint32_t origen = m.totalFilas - static_cast<std::uint32_t>(atras);
+    const std::size_t largo = m.largoRegistro;
+    if (origen >= m.filasArchivo && m.agregadas.size() + largo <= kVentana) {
+        // Agregar keeps the buffered rows, the copied one among them, before the new one.
+        Agregar();
+        std::memcpy(m.escritura.fila, m.escritura.fila - std::size_t(m.totalFilas - origen) * largo, largo);
+    } else {
+        m.copiaFila.assign(m.Fila(origen), largo);
+        Agregar();
+        std::memcpy(m.escritura.fila, m.copiaFila.data(), largo);
+    }
+    m.escritura.fila[0] = ' ';
+    m.escritura.enBlanco = 0;
+}
+
 void Tabla::Editar() {
     TMV_ABIERTA();
     m.ComprobarEscritura();
@@ -1241,11 +1266,22 @@ void Tabla::EscribirEntero(int campo, std::int64_t valor) {
 
 void Tabla::EscribirReal(int campo, double valor) {
     TMV_ABIERTA();
+    // A column often holds one number on every row: its field is formatted
+    // once (the field noted is a valid one).
+    if (const auto& ultimo = m.ultimoReal;
+        ultimo.campo == campo && ultimo.valor == valor && m.modo != Impl::Modo::Navegar) {
+        core::CopiarCorto(m.Destino(campo), ultimo.bytes.data(), ultimo.bytes.size());
+        return;
+    }
+    EscribirRealGeneral(campo, valor);
+}
+
+void Tabla::EscribirRealGeneral(int campo, double valor) {
+    TMV_ABIERTA();
     if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
     if (m.modo == Impl::Modo::Navegar) m.Error("escritura sin Agregar ni Editar");
     const Campo& c = m.campos[campo];
     char* d = m.Destino(campo);
-    // A column often holds one number on every row: its field is formatted once.
     auto& ultimo = m.ultimoReal;
     if (ultimo.campo == campo && ultimo.valor == valor) {
         std::memcpy(d, ultimo.bytes.data(), ultimo.bytes.size());

@@ -113,6 +113,11 @@ public:
 
     // Changing rows.
     void Agregar();       // a new row at the end, every field empty, made current
+    // A new row at the end that starts as a copy of the row `atras` rows
+    // before it (1: the last row), made current: rows that repeat most of
+    // an earlier row's values are written by writing only those that
+    // differ. ErrorTabla when the table has fewer rows than that.
+    void AgregarCopia(std::size_t atras = 1);
     void Editar();        // makes the current row changeable
     void Grabar();        // writes the appended or edited row
 
@@ -176,7 +181,7 @@ public:
                 core::CopiarCorto(d, valor.data(), n);
                 // A field of a new row is still blank until its first write.
                 const std::uint64_t bit = campo < 64 ? std::uint64_t(1) << campo : 0;
-                if (!(e->enBlanco & bit)) std::memset(d + n, ' ', c.ancho - n);
+                if (!(e->enBlanco & bit)) core::RellenarCorto(d + n, ' ', c.ancho - n);
                 e->enBlanco &= ~bit;
                 return;
             }
@@ -226,6 +231,7 @@ public:
 private:
     struct Impl;
     void EscribirTextoGeneral(int campo, std::string_view valor);
+    [[gnu::noinline]] void EscribirRealGeneral(int campo, double valor);
     void EscribirLogicoGeneral(int campo, bool valor);
     std::unique_ptr<Impl> impl_;
     Escritura* escritura_ = nullptr;  // inside *impl_; null when closed

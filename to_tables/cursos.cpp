@@ -198,6 +198,8 @@ void TransformarAsignaciones(Contexto& ctx) {
     const auto& esqAsig = tablas::esquemas::ASIGT();
     const int anchoClave = Ancho(esqAsig, "CLAVE"), anchoCurso = Ancho(esqAsig, "CLAVECURSO");
     std::int64_t registro = 0;
+    std::size_t filas = 0;                             // rows written
+    const std::vector<Grupo>* anteriores = nullptr;    // the groups of the last subject that gave rows
     for (const auto& r : LeerBloque(ctx.documento, "MATERIAS")) {
         ++registro;
         if (detalle::MenosDeDosDatos(r)) continue;   // noted by the subjects step
@@ -217,19 +219,40 @@ void TransformarAsignaciones(Contexto& ctx) {
         const std::string_view claveMateria = DatoRecortado(r, 1);
         detalle::AvisarCorte(ctx, "MATERIAS", registro, "ASIGT.CLAVE", claveMateria, anchoClave);
         detalle::AvisarCorte(ctx, "MATERIAS", registro, "ASIGT.CLAVECURSO", claveCurso, anchoCurso);
+        // Rows repeat most of an earlier row: each starts as a copy of it
+        // and gets only the values that differ.
+        const bool mismoCurso = grupos == anteriores;
+        anteriores = grupos;
+        bool primera = true;
         for (const Grupo& g : *grupos) {
-            asigt.Agregar();  // CPROF, CAULA, TURNO and NCONEX stay empty
-            asigt.EscribirTexto(aCasig, *cod);
-            asigt.EscribirTexto(aCgrup, g.abrev);
-            asigt.EscribirTexto(aNivel, g.nivel);
-            asigt.EscribirTexto(aCurso, g.curso);
-            asigt.EscribirTexto(aGrupo, g.grupo);
-            asigt.EscribirReal(aHoras, horas);
-            asigt.EscribirTexto(aSesiones, sesiones);
-            asigt.EscribirTexto(aClave, claveMateria);
-            asigt.EscribirTexto(aClaveCurso, claveCurso);
-            asigt.EscribirTexto(aTarea, "1");
+            if (mismoCurso) {
+                // This group's row of the course's previous subject, as
+                // many rows back as the course has groups.
+                asigt.AgregarCopia(grupos->size());
+                asigt.EscribirTexto(aCasig, *cod);
+                asigt.EscribirTexto(aClave, claveMateria);
+            } else {
+                if (filas == 0) {
+                    asigt.Agregar();  // CPROF, CAULA, TURNO and NCONEX stay empty
+                    asigt.EscribirReal(aHoras, horas);
+                    asigt.EscribirTexto(aSesiones, sesiones);
+                    asigt.EscribirTexto(aTarea, "1");
+                } else {
+                    asigt.AgregarCopia();
+                }
+                if (primera) {
+                    asigt.EscribirTexto(aCasig, *cod);
+                    asigt.EscribirTexto(aClave, claveMateria);
+                    asigt.EscribirTexto(aClaveCurso, claveCurso);
+                }
+                asigt.EscribirTexto(aCgrup, g.abrev);
+                asigt.EscribirTexto(aNivel, g.nivel);
+                asigt.EscribirTexto(aCurso, g.curso);
+                asigt.EscribirTexto(aGrupo, g.grupo);
+            }
             asigt.Grabar();
+            primera = false;
+            ++filas;
         }
     }
     asigt.Cerrar();

@@ -241,6 +241,53 @@ TEST_F(MotorTablas, CampoReescritoGuardaSoloElUltimoValor) {
     EXPECT_EQ(leidas, (std::vector<std::string>{"4.0000|4|", "4.0000|4|", "2.5000|2.5|", "4.0000|4|"}));
 }
 
+// A row that starts as a copy of an earlier one keeps every value not written
+// again, and a value written again replaces the copied one whole, also once
+// the earlier row has been written out to the file.
+TEST_F(MotorTablas, FilaCopiadaGuardaLoQueNoSeReescribe) {
+    const Esquema ancho{"ANCHO",
+                        {{"A", 'C', 10, 0}, {"B", 'C', 250, 0}, {"N", 'N', 6, 2}, {"C", 'C', 250, 0},
+                         {"D", 'C', 250, 0}, {"E", 'C', 250, 0}},
+                        {},
+                        Nivel::DBase4};
+    Tabla::Crear(dir, ancho, kReloj);
+    const int filas = 3000;  // three megabytes: the rows copied are written out meanwhile
+    auto valorA = [](int i) { return (i / 2) % 2 ? std::string("Q") : "LARGO" + std::to_string(i); };
+    {
+        Tabla t = Tabla::Abrir(dir / "ANCHO.DBF", Acceso::Exclusivo, &kReloj);
+        const int a = t.IndiceCampo("A"), b = t.IndiceCampo("B"), n = t.IndiceCampo("N");
+        EXPECT_THROW(t.AgregarCopia(), ErrorTabla);  // nothing to copy yet
+        t.Agregar();
+        t.EscribirTexto(a, "PRIMERA");
+        t.EscribirTexto(b, "b0");
+        t.EscribirReal(n, 1.5);
+        t.Grabar();
+        t.Agregar();
+        t.EscribirTexto(a, "Z");
+        t.EscribirTexto(b, "b1");
+        t.Grabar();
+        EXPECT_THROW(t.AgregarCopia(3), ErrorTabla);
+        for (int i = 0; i < filas; ++i) {
+            t.AgregarCopia(2);
+            t.EscribirTexto(a, valorA(i));
+            t.Grabar();
+        }
+        t.Cerrar();
+    }
+    Tabla t = Tabla::Abrir(dir / "ANCHO.DBF");
+    ASSERT_EQ(t.ContarFilas(), std::size_t(filas + 2));
+    int k = 0, malas = 0;
+    for (t.Primero(); !t.FinDeTabla(); t.Siguiente(), ++k) {
+        const std::string a = k == 0 ? "PRIMERA" : k == 1 ? "Z" : valorA(k - 2);
+        const bool par = k % 2 == 0;
+        if (t.LeerTexto("A") != a || t.LeerTexto("B") != (par ? "b0" : "b1") ||
+            t.LeerTexto("N") != (par ? "1.50" : "") || t.LeerTexto("C") != "")
+            ++malas;
+    }
+    EXPECT_EQ(k, filas + 2);
+    EXPECT_EQ(malas, 0);
+}
+
 // A moved or closed table no longer writes through the inline writer.
 TEST_F(MotorTablas, TablaMovidaOCerradaNoEscribe) {
     Tabla::Crear(dir, kMini, kReloj);
