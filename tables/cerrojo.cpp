@@ -332,8 +332,18 @@ TablaRetenida::TablaRetenida(const fs::path& archivo) {
     }
     CloseHandle(h);  // the rename that follows fails by itself if someone opens it now
 #else
-    fd_ = ::open(archivo.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) return;  // nothing to hold; the move reports what it meets
+    if (!Tomar(AT_FDCWD, archivo.c_str())) EnUso(archivo);
+#endif
+}
+
+#if !defined(_WIN32)
+TablaRetenida::TablaRetenida(int carpeta, const std::string& nombre) {
+    if (!Tomar(carpeta, nombre.c_str())) EnUso(RutaUtf8({}, nombre));
+}
+
+bool TablaRetenida::Tomar(int carpeta, const char* ruta) {
+    fd_ = ::openat(carpeta, ruta, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) return true;  // nothing to hold; the move reports what it meets
     int r;
     do {
         r = ::flock(fd_, LOCK_EX | LOCK_NB);
@@ -342,15 +352,41 @@ TablaRetenida::TablaRetenida(const fs::path& archivo) {
         const int e = errno;
         ::close(fd_);
         fd_ = -1;
-        if (e == EWOULDBLOCK) EnUso(archivo);
+        return e != EWOULDBLOCK;
     }
-#endif
+    return true;
 }
+#endif
 
 std::vector<TablaRetenida> TablaRetenida::Retener(const std::vector<fs::path>& archivos) {
     std::vector<TablaRetenida> retenidas;
     retenidas.reserve(archivos.size());
     for (const auto& a : archivos) retenidas.emplace_back(a);
+    ComprobarOtros(retenidas, [&](std::size_t i) { return archivos[i]; });
+    return retenidas;
+}
+
+std::vector<TablaRetenida> TablaRetenida::Retener(const fs::path& carpeta, int descriptor,
+                                                  const std::vector<std::string>& nombres) {
+#if defined(_WIN32)
+    (void)descriptor;
+#else
+    if (descriptor >= 0) {
+        std::vector<TablaRetenida> retenidas;
+        retenidas.reserve(nombres.size());
+        for (const auto& n : nombres) retenidas.push_back(TablaRetenida(descriptor, n));
+        ComprobarOtros(retenidas, [&](std::size_t i) { return RutaUtf8(carpeta, nombres[i]); });
+        return retenidas;
+    }
+#endif
+    std::vector<fs::path> rutas;
+    rutas.reserve(nombres.size());
+    for (const auto& n : nombres) rutas.push_back(RutaUtf8(carpeta, n));
+    return Retener(rutas);
+}
+
+template <class Ruta>
+void TablaRetenida::ComprobarOtros(const std::vector<TablaRetenida>& retenidas, Ruta&& ruta) {
 #if defined(__linux__)
     // Held by our own lock now: a program that still has one open opened it
     // without locking. The kernel tells that for each file at once through a
@@ -358,25 +394,27 @@ std::vector<TablaRetenida> TablaRetenida::Retener(const std::vector<fs::path>& a
     // descriptors of every process in /proc.
     // (Two names of one file never get here: the second lock conflicts with
     // the first.)
-    std::vector<ClaveArchivo> claves(archivos.size(), ClaveArchivo(0, 0));
+    std::vector<ClaveArchivo> claves(retenidas.size(), ClaveArchivo(0, 0));
     bool buscar = false;
-    for (std::size_t i = 0; i < archivos.size(); ++i) {
+    for (std::size_t i = 0; i < retenidas.size(); ++i) {
         const int fd = retenidas[i].fd_;
         const int abierto = fd >= 0 ? AbiertoEnOtraParte(fd) : -1;
-        if (abierto == 1) EnUso(archivos[i]);
+        if (abierto == 1) EnUso(ruta(i));
         if (abierto == 0) continue;
         struct stat st {};
-        if ((fd >= 0 ? ::fstat(fd, &st) : ::stat(archivos[i].c_str(), &st)) != 0) continue;
+        if ((fd >= 0 ? ::fstat(fd, &st) : ::stat(ruta(i).c_str(), &st)) != 0) continue;
         claves[i] = ClaveArchivo(st.st_dev, st.st_ino);
         buscar = true;
     }
     if (buscar) {
         const std::vector<bool> abiertos = AbiertosPorOtros(claves);
-        for (std::size_t i = 0; i < archivos.size(); ++i)
-            if (abiertos[i]) EnUso(archivos[i]);
+        for (std::size_t i = 0; i < retenidas.size(); ++i)
+            if (abiertos[i]) EnUso(ruta(i));
     }
+#else
+    (void)retenidas;
+    (void)ruta;
 #endif
-    return retenidas;
 }
 
 TablaRetenida::TablaRetenida(TablaRetenida&& o) noexcept {

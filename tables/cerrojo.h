@@ -99,6 +99,10 @@ public:
     // Checks and holds every file of the list, in order; throws for the
     // first that another program has open.
     static std::vector<TablaRetenida> Retener(const std::vector<std::filesystem::path>& archivos);
+    // The same for the files of these names in `carpeta`, open as
+    // `descriptor` (POSIX; -1: not open), each opened relative to it.
+    static std::vector<TablaRetenida> Retener(const std::filesystem::path& carpeta, int descriptor,
+                                              const std::vector<std::string>& nombres);
     explicit TablaRetenida(const std::filesystem::path& archivo);
     TablaRetenida(TablaRetenida&&) noexcept;
     TablaRetenida& operator=(TablaRetenida&&) = delete;
@@ -106,7 +110,14 @@ public:
     ~TablaRetenida();
 
 private:
+    // Throws for the first file another program has open (`ruta(i)`: the
+    // path of the i-th).
+    template <class Ruta>
+    static void ComprobarOtros(const std::vector<TablaRetenida>& retenidas, Ruta&& ruta);
 #if !defined(_WIN32)
+    TablaRetenida(int carpeta, const std::string& nombre);
+    // Opens and locks the file; false when another program holds it.
+    bool Tomar(int carpeta, const char* ruta);
     int fd_ = -1;
 #endif
 };

@@ -148,34 +148,24 @@ void BorrarProvisional(OperacionesArchivo& op, const fs::path& carpeta) {
 
 // Removes a backup folder whose move is settled: the old files, then the
 // list (only once they are gone, so that a later recovery still knows the
-// folder), then the folder. `viejos`: the old files' paths in the folder.
-void BorrarRespaldoRutas(OperacionesArchivo& op, const fs::path& respaldo, const std::vector<fs::path>& viejos,
-                         bool conListaProvisional = true) {
+// folder), then the folder.
+void BorrarRespaldoEn(OperacionesArchivo& op, const OperacionesArchivo::Carpeta& respaldo,
+                      const std::vector<std::string>& viejos, bool conListaProvisional = true) {
     std::error_code ec;
     bool todos = true;
     for (const auto& v : viejos) {
-        op.Borrar(v, ec);  // one already gone is no error
+        op.BorrarEn(respaldo, v, ec);  // one already gone is no error
         todos = todos && !ec;
     }
     if (!todos) return;
-    if (conListaProvisional) op.Borrar(respaldo / kListaTmp, ec);
-    op.Borrar(respaldo / kLista, ec);
-    if (!ec) op.Borrar(respaldo, ec);
+    if (conListaProvisional) op.Borrar(respaldo.Ruta() / kListaTmp, ec);
+    op.Borrar(respaldo.Ruta() / kLista, ec);
+    if (!ec) op.Borrar(respaldo.Ruta(), ec);
 }
 
 void BorrarRespaldo(OperacionesArchivo& op, const fs::path& respaldo, const std::vector<std::string>& viejos) {
-    std::vector<fs::path> rutas;
-    rutas.reserve(viejos.size());
-    for (const auto& v : viejos) rutas.push_back(RutaUtf8(respaldo, v));
-    BorrarRespaldoRutas(op, respaldo, rutas);
-}
-
-// The paths of these names in a folder.
-std::vector<fs::path> Rutas(const fs::path& carpeta, const std::vector<std::string>& nombres) {
-    std::vector<fs::path> r;
-    r.reserve(nombres.size());
-    for (const auto& n : nombres) r.push_back(RutaUtf8(carpeta, n));
-    return r;
+    const OperacionesArchivo::Carpeta carpeta(respaldo);
+    BorrarRespaldoEn(op, carpeta, viejos);
 }
 
 core::ErrorEjecucion ErrorColocar(const fs::path& carpeta, const std::error_code& ec, const std::string& mas) {
@@ -377,6 +367,25 @@ bool MovimientoPendiente(const RestosLugar& rl) {
 
 // ---- operations ----
 
+#if !defined(_WIN32)
+namespace {
+// Sends the open files to the disk (unless `ec` is already set) and closes
+// them.
+void AsegurarAbiertos(const std::vector<int>& fds, std::error_code& ec) {
+#if defined(__linux__)
+    // Every file's writing started first, so the disk works on all of them
+    // at once and the waits below overlap.
+    if (!ec)
+        for (int fd : fds) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    for (int fd : fds) {
+        if (!ec && ::fdatasync(fd) != 0) ec = std::error_code(errno, std::generic_category());
+        ::close(fd);
+    }
+}
+}  // namespace
+#endif
+
 void OperacionesArchivo::Renombrar(const fs::path& de, const fs::path& a, std::error_code& ec) {
     fs::rename(de, a, ec);
 }
@@ -441,21 +450,99 @@ void OperacionesArchivo::Asegurar(const std::vector<fs::path>& rutas, std::error
         }
         fds.push_back(fd);
     }
-#if defined(__linux__)
-    // Every file's writing started first, so the disk works on all of them
-    // at once and the waits below overlap.
-    if (!ec)
-        for (int fd : fds) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-    for (int fd : fds) {
-        if (!ec && ::fdatasync(fd) != 0) ec = std::error_code(errno, std::generic_category());
-        ::close(fd);
-    }
+    AsegurarAbiertos(fds, ec);
 #endif
 }
 
+OperacionesArchivo::Carpeta::~Carpeta() {
+#if !defined(_WIN32)
+    if (fd_ >= 0) ::close(fd_);
+#endif
+}
+
+fs::path OperacionesArchivo::Carpeta::De(std::string_view nombre) const { return RutaUtf8(ruta_, nombre); }
+
+int OperacionesArchivo::Carpeta::Descriptor() const {
+#if defined(_WIN32)
+    return -1;
+#else
+    if (fd_ == -2) {
+        do {
+            fd_ = ::open(ruta_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (fd_ < 0 && errno == EINTR);
+        if (fd_ < 0) fd_ = -1;
+    }
+    return fd_;
+#endif
+}
+
+void OperacionesArchivo::RenombrarEn(const Carpeta& de, std::string_view nombreDe, const Carpeta& a,
+                                     std::string_view nombreA, std::error_code& ec) {
+    Renombrar(de.De(nombreDe), a.De(nombreA), ec);
+}
+
+void OperacionesArchivo::BorrarEn(const Carpeta& carpeta, std::string_view nombre, std::error_code& ec) {
+    Borrar(carpeta.De(nombre), ec);
+}
+
+void OperacionesArchivo::AsegurarEn(const Carpeta& carpeta, const std::vector<std::string>& nombres,
+                                    std::error_code& ec) {
+    std::vector<fs::path> rutas;
+    rutas.reserve(nombres.size());
+    for (const auto& n : nombres) rutas.push_back(carpeta.De(n));
+    Asegurar(rutas, ec);
+}
+
+namespace {
+
+// The system's operations; files named in a folder are named relative to it.
+class OperacionesDelSistema final : public OperacionesArchivo {
+#if !defined(_WIN32)
+public:
+    void RenombrarEn(const Carpeta& de, std::string_view nombreDe, const Carpeta& a, std::string_view nombreA,
+                     std::error_code& ec) override {
+        const int d = de.Descriptor(), h = a.Descriptor();
+        if (d < 0 || h < 0) return OperacionesArchivo::RenombrarEn(de, nombreDe, a, nombreA, ec);
+        ec.clear();
+        if (::renameat(d, std::string(nombreDe).c_str(), h, std::string(nombreA).c_str()) != 0)
+            ec = std::error_code(errno, std::generic_category());
+    }
+    void BorrarEn(const Carpeta& carpeta, std::string_view nombre, std::error_code& ec) override {
+        const int d = carpeta.Descriptor();
+        if (d < 0) return OperacionesArchivo::BorrarEn(carpeta, nombre, ec);
+        // As Borrar: a file or an empty folder; one that is not there is no error.
+        ec.clear();
+        const std::string n(nombre);
+        if (::unlinkat(d, n.c_str(), 0) == 0 || (errno == EISDIR && ::unlinkat(d, n.c_str(), AT_REMOVEDIR) == 0))
+            return;
+        if (errno != ENOENT) ec = std::error_code(errno, std::generic_category());
+    }
+    void AsegurarEn(const Carpeta& carpeta, const std::vector<std::string>& nombres, std::error_code& ec) override {
+        const int d = carpeta.Descriptor();
+        if (d < 0) return OperacionesArchivo::AsegurarEn(carpeta, nombres, ec);
+        ec.clear();
+        std::vector<int> fds;
+        fds.reserve(nombres.size());
+        for (const auto& n : nombres) {
+            int fd;
+            do {
+                fd = ::openat(d, n.c_str(), O_RDONLY | O_CLOEXEC);
+            } while (fd < 0 && errno == EINTR);
+            if (fd < 0) {
+                ec = std::error_code(errno, std::generic_category());
+                break;
+            }
+            fds.push_back(fd);
+        }
+        AsegurarAbiertos(fds, ec);
+    }
+#endif
+};
+
+}  // namespace
+
 OperacionesArchivo& OperacionesSistema() {
-    static OperacionesArchivo sistema;
+    static OperacionesDelSistema sistema;
     return sistema;
 }
 
@@ -587,38 +674,25 @@ std::vector<std::string> Traslado::Viejos() const {
     return viejos;
 }
 
-void Traslado::ComprobarTablasLibres() const { TablaRetenida::Retener(Rutas(carpeta_, Viejos())); }
+void Traslado::ComprobarTablasLibres() const {
+    const OperacionesArchivo::Carpeta enCarpeta(carpeta_);
+    TablaRetenida::Retener(carpeta_, enCarpeta.Descriptor(), Viejos());
+}
 
 void Traslado::Confirmar() {
     const std::vector<std::string> nuevos = ArchivosDe(provisional_);
     const std::vector<std::string> viejos = Viejos();
-    // Each file's paths, made once.
-    const std::vector<fs::path> viejosEnCarpeta = Rutas(carpeta_, viejos), viejosEnRespaldo = Rutas(respaldo_, viejos),
-                                nuevosEnProvisional = Rutas(provisional_, nuevos);
-    // Where each new file goes: the path of the old file of that name when
-    // there is one (both lists are sorted).
-    std::vector<fs::path> propias;
-    propias.reserve(nuevos.size());
-    std::vector<const fs::path*> nuevosEnCarpeta;
-    nuevosEnCarpeta.reserve(nuevos.size());
-    for (const auto& n : nuevos) {
-        const auto v = std::lower_bound(viejos.begin(), viejos.end(), n);
-        if (v != viejos.end() && *v == n) {
-            nuevosEnCarpeta.push_back(&viejosEnCarpeta[static_cast<std::size_t>(v - viejos.begin())]);
-        } else {
-            propias.push_back(RutaUtf8(carpeta_, n));
-            nuevosEnCarpeta.push_back(&propias.back());
-        }
-    }
+    // The three folders, each opened once: their files are named in them.
+    const OperacionesArchivo::Carpeta enCarpeta(carpeta_), enProvisional(provisional_), enRespaldo(respaldo_);
     // No other program may have a table open while it is replaced.
-    std::vector<TablaRetenida> retenidas = TablaRetenida::Retener(viejosEnCarpeta);
+    std::vector<TablaRetenida> retenidas = TablaRetenida::Retener(carpeta_, enCarpeta.Descriptor(), viejos);
 
     // The new tables' bytes reach the disk before any old table moves: the
     // system may write a renamed file's data long after the rename itself,
     // and a power cut in between would leave them empty with the old ones
     // gone.
     std::error_code ec;
-    op_.Asegurar(nuevosEnProvisional, ec);
+    op_.AsegurarEn(enProvisional, nuevos, ec);
     if (ec) throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
     op_.CrearCarpeta(respaldo_, ec);
     if (ec == std::errc::file_exists) {
@@ -649,12 +723,12 @@ void Traslado::Confirmar() {
 
     std::size_t fuera = 0, dentro = 0;  // how many old files are out, new ones in
     for (; fuera < viejos.size(); ++fuera) {
-        op_.Renombrar(viejosEnCarpeta[fuera], viejosEnRespaldo[fuera], ec);
+        op_.RenombrarEn(enCarpeta, viejos[fuera], enRespaldo, viejos[fuera], ec);
         if (ec) break;
     }
     if (!ec)
         for (; dentro < nuevos.size(); ++dentro) {
-            op_.Renombrar(nuevosEnProvisional[dentro], *nuevosEnCarpeta[dentro], ec);
+            op_.RenombrarEn(enProvisional, nuevos[dentro], enCarpeta, nuevos[dentro], ec);
             if (ec) break;
         }
     if (ec) {
@@ -662,12 +736,12 @@ void Traslado::Confirmar() {
         bool restaurado = true;
         while (dentro > 0 && restaurado) {
             --dentro;
-            op_.Renombrar(*nuevosEnCarpeta[dentro], nuevosEnProvisional[dentro], ec);
+            op_.RenombrarEn(enCarpeta, nuevos[dentro], enProvisional, nuevos[dentro], ec);
             restaurado = !ec;
         }
         while (fuera > 0 && restaurado) {
             --fuera;
-            op_.Renombrar(viejosEnRespaldo[fuera], viejosEnCarpeta[fuera], ec);
+            op_.RenombrarEn(enRespaldo, viejos[fuera], enCarpeta, viejos[fuera], ec);
             restaurado = !ec;
         }
         if (!restaurado)  // the next run restores it from what is left
@@ -685,7 +759,7 @@ void Traslado::Confirmar() {
     op_.Borrar(provisional_, ec);
     if (ec) BorrarProvisional(op_, provisional_);
     // (The list's temporary name is gone: it was renamed.)
-    BorrarRespaldoRutas(op_, respaldo_, viejosEnRespaldo, false);
+    BorrarRespaldoEn(op_, enRespaldo, viejos, false);
 }
 
 }  // namespace tablas

@@ -53,6 +53,34 @@ public:
     // The bytes of these existing files, on disk when the call returns (not
     // only in the system's cache, where a power cut would lose them).
     virtual void Asegurar(const std::vector<std::filesystem::path>& rutas, std::error_code& ec);
+
+    // A folder whose files the operations below name by their names. The
+    // system's operations open it once and name each file relative to it
+    // (no path made, and none looked up, per file).
+    class Carpeta {
+    public:
+        explicit Carpeta(std::filesystem::path ruta) : ruta_(std::move(ruta)) {}
+        Carpeta(const Carpeta&) = delete;
+        Carpeta& operator=(const Carpeta&) = delete;
+        ~Carpeta();
+        const std::filesystem::path& Ruta() const { return ruta_; }
+        // The path of a file named `nombre` (UTF-8) in it.
+        std::filesystem::path De(std::string_view nombre) const;
+        // The open folder (POSIX), opened when first asked for; -1 when it
+        // cannot be opened.
+        int Descriptor() const;
+
+    private:
+        std::filesystem::path ruta_;
+        mutable int fd_ = -2;  // not opened yet
+    };
+    // The same operations on files named in folders. By default they are
+    // the operations above on the joined paths (so that a replacement of
+    // those sees every call).
+    virtual void RenombrarEn(const Carpeta& de, std::string_view nombreDe, const Carpeta& a, std::string_view nombreA,
+                             std::error_code& ec);
+    virtual void BorrarEn(const Carpeta& carpeta, std::string_view nombre, std::error_code& ec);
+    virtual void AsegurarEn(const Carpeta& carpeta, const std::vector<std::string>& nombres, std::error_code& ec);
 };
 
 // The operating system's operations.
