@@ -11,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -144,8 +145,10 @@ Cabecera CabeceraDe(const exchange::Documento& doc) {
 // reads the tables and writes its output. The load hands over the head of the
 // output as soon as it has read the first child of /SERVICIO/BLOQUE_DATOS;
 // whether the whole file is well-formed is known at its end, which the run
-// awaits before it publishes anything. When no thread can be started the
-// document is read at once.
+// awaits before it publishes anything. The rest of the file is read once the
+// run says so (Seguir): while the run reads SOLUC it has the processors to
+// itself, and the load fills the time it then spends waiting for the disk.
+// When no thread can be started the document is read at once.
 class CargaParalela {
 public:
     explicit CargaParalela(const fs::path& documento) : documento_(documento) {
@@ -158,17 +161,30 @@ public:
                 return;   // no memory: the head is taken from the whole load
             }
             listo_.notify_all();
+            std::unique_lock<std::mutex> l(m_);
+            seguir_.wait(l, [&] { return sigue_; });
         });
         try {
             hilo_ = std::thread([this] { Cargar(); });
         } catch (const std::system_error&) {
+            Seguir();
             Cargar();
         }
     }
     CargaParalela(const CargaParalela&) = delete;
     CargaParalela& operator=(const CargaParalela&) = delete;
     ~CargaParalela() {
+        Seguir();
         if (hilo_.joinable()) hilo_.join();
+    }
+
+    // Lets the load read the rest of the file.
+    void Seguir() noexcept {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            sigue_ = true;
+        }
+        seguir_.notify_all();
     }
 
     // The head, as soon as the load has it. A load that ended without it
@@ -187,6 +203,7 @@ public:
     // Waits for the end of the load and throws what a failed load ended with.
     // The whole prolog, nodes after the root included, when it succeeded.
     const exchange::Prologo& EsperarFin() {
+        Seguir();
         if (hilo_.joinable()) hilo_.join();
         if (excepcion_) std::rethrow_exception(excepcion_);
         ComprobarCarga(resultado_, doc_, documento_);
@@ -212,9 +229,10 @@ private:
     exchange::ResultadoCarga resultado_;
     std::exception_ptr excepcion_;
     std::mutex m_;
-    std::condition_variable listo_;
+    std::condition_variable listo_, seguir_;
     std::optional<Cabecera> cabecera_;
     bool terminada_ = false;
+    bool sigue_ = false;   // the load may read past the head
     std::thread hilo_;   // last: started once everything it uses exists
 };
 
@@ -247,11 +265,15 @@ bool PuedeTenerNodosTrasLaRaiz(const fs::path& documento, exchange::Codificacion
     return !v.ends_with("</SERVICIO");
 }
 
+void EscribirHorarios(exchange::EscritorXML& w, std::string_view fechaInicio, std::string_view fechaFin,
+                      TablasHorario& t, core::Informe* informe, const std::function<void()>& solucLeida);
+
 // Writes the whole output into the temporary file of `w`, the head of the
-// output from `cabecera` and the prolog `prologo`.
+// output from `cabecera` and the prolog `prologo`; `solucLeida` is called
+// once SOLUC has been read.
 void EscribirSalida(exchange::EscritorXML& w, const Cabecera& cabecera, const exchange::Prologo& prologo,
                     const std::string& fechaInicio, const std::string& fechaFin, std::vector<Tabla>& t,
-                    const OpcionesExportacion& op, core::Informe& informe) {
+                    const OpcionesExportacion& op, core::Informe& informe, const std::function<void()>& solucLeida) {
     w.NodosPrevios(prologo);
 
     const core::RelojSistema relojSistema;
@@ -277,7 +299,7 @@ void EscribirSalida(exchange::EscritorXML& w, const Cabecera& cabecera, const ex
     w.Atributo("seq", "HORARIOS_REGULARES");
     w.Atributo("registros", static_cast<std::int64_t>(t[kPROFT].ContarFilas()));
     TablasHorario th{t[kPROFT], t[kSOLUC], t[kASIGT], t[kASIGNOMT], t[kASIGNOMT2], t[kDIASHORAST], t[kGRUPOST]};
-    EscribirHorariosRegulares(w, fechaInicio, fechaFin, th, &informe);
+    EscribirHorarios(w, fechaInicio, fechaFin, th, &informe, solucLeida);
     w.Cerrar();
     w.Cerrar();
     w.Cerrar();
@@ -332,7 +354,7 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op, core::In
                                                : cabecera.prologo;
         std::optional<exchange::EscritorXML> w;
         w.emplace(salida, formato);
-        EscribirSalida(*w, cabecera, inicial, fechaInicio, fechaFin, t, op, informe);
+        EscribirSalida(*w, cabecera, inicial, fechaInicio, fechaFin, t, op, informe, [&carga] { carga.Seguir(); });
 
         // Nothing is published before the whole document has proved well-formed.
         const exchange::Prologo& prologo = carga.EsperarFin();
@@ -342,7 +364,7 @@ void Ejecutar(const fs::path& documento, const OpcionesExportacion& op, core::In
             w.reset();
             informe = core::Informe(informe.ObtenerSentido());
             w.emplace(salida, formato);
-            EscribirSalida(*w, cabecera, prologo, fechaInicio, fechaFin, t, op, informe);
+            EscribirSalida(*w, cabecera, prologo, fechaInicio, fechaFin, t, op, informe, [] {});
         }
 
         for (Tabla& tabla : t) tabla.Cerrar();
@@ -1518,6 +1540,13 @@ private:
 
 void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaInicio,
                                std::string_view fechaFin, TablasHorario& t, core::Informe* informe) {
+    EscribirHorarios(w, fechaInicio, fechaFin, t, informe, [] {});
+}
+
+namespace {
+
+void EscribirHorarios(exchange::EscritorXML& w, std::string_view fechaInicio, std::string_view fechaFin,
+                      TablasHorario& t, core::Informe* informe, const std::function<void()>& solucLeida) {
     using core::TipoAviso;
     std::int64_t profesores = 0, escritas = 0, sinColocar = 0, sinLecciones = 0;
     const int pAbrev = Campo(t.PROFT, "ABREV");
@@ -1541,6 +1570,7 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
     std::optional<Hilo> tablasLeidas;
     tablasLeidas.emplace([&busquedas] { busquedas.LeerTablas(); });
     LeccionesSoluc porProfesor(t.SOLUC, campos, t.PROFT, pAbrev, actividades);
+    solucLeida();
     tablasLeidas.reset();
     actividades.ReservarLineas();
     std::int64_t profesor = 1;
@@ -1590,6 +1620,8 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
         informe->Contar("profesores_sin_lecciones", "Profesores sin sesiones", sinLecciones);
     }
 }
+
+}  // namespace
 
 core::Resultado ConvertirTablasADocumento(const fs::path& documento, const OpcionesExportacion& opciones) {
     using core::FinEjecucion;
