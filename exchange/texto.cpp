@@ -78,20 +78,38 @@ std::string AcortarCodigo(std::string_view codigo) {
 namespace {
 
 // Eight bytes at a time, each word mixed by a multiplication; the low bits
-// (which pick the slot) depend on every byte.
-std::uint32_t HashTexto(std::string_view s) {
+// (which pick the slot) depend on every byte. The last bytes are read as one
+// word that overlaps the ones before, or two halves for a short text.
+std::uint64_t Palabra(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+std::uint32_t Mitad(const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+[[gnu::always_inline]] inline std::uint32_t HashTexto(std::string_view s) {
     const char* p = s.data();
-    std::size_t n = s.size();
+    const std::size_t n = s.size();
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        h = (h ^ Palabra(p + i)) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
     }
-    if (n) {
-        std::uint64_t w = 0;
-        for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    if (i < n) {
+        std::uint64_t w;
+        if (n >= 8)
+            w = Palabra(p + n - 8);
+        else if (n >= 4)
+            w = Mitad(p) | std::uint64_t(Mitad(p + n - 4)) << 32;
+        else
+            w = std::uint64_t(static_cast<unsigned char>(p[0])) |
+                std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+                std::uint64_t(static_cast<unsigned char>(p[n - 1])) << 16;
         h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
     }
     h ^= h >> 29;
@@ -99,15 +117,23 @@ std::uint32_t HashTexto(std::string_view s) {
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
+// Whether `n` bytes at a and b are equal; a short text without a call.
+[[gnu::always_inline]] inline bool Iguales(const char* a, const char* b, std::size_t n) {
+    if (n >= 8 && n <= 16)
+        return ((Palabra(a) ^ Palabra(b)) | (Palabra(a + n - 8) ^ Palabra(b + n - 8))) == 0;
+    if (n >= 4 && n < 8) return ((Mitad(a) ^ Mitad(b)) | (Mitad(a + n - 4) ^ Mitad(b + n - 4))) == 0;
+    if (n < 4) return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+    return std::memcmp(a, b, n) == 0;
+}
+
 }  // namespace
 
-std::size_t TablaTextos::Posicion(std::string_view texto, std::uint32_t hash) const {
+[[gnu::always_inline]] inline std::size_t TablaTextos::Posicion(std::string_view texto, std::uint32_t hash) const {
     const std::size_t mascara = ranuras_.size() - 1;
     for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
         const Ranura& r = ranuras_[i];
         if (r.largo == kVacia) return i;
-        if (r.hash == hash && r.largo == texto.size() &&
-            std::memcmp(textos_.data() + r.inicio, texto.data(), texto.size()) == 0)
+        if (r.hash == hash && r.largo == texto.size() && Iguales(textos_.data() + r.inicio, texto.data(), texto.size()))
             return i;
     }
 }

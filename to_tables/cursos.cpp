@@ -200,12 +200,19 @@ void TransformarAsignaciones(Contexto& ctx) {
     std::int64_t registro = 0;
     std::size_t filas = 0;                             // rows written
     const std::vector<Grupo>* anteriores = nullptr;    // the groups of the last subject that gave rows
+    std::optional<std::string_view> cursoVisto;        // the last course key looked up...
+    const std::vector<Grupo>* gruposVistos = nullptr;  // ...and its groups
     for (const auto& r : LeerBloque(ctx.documento, "MATERIAS")) {
         ++registro;
         if (detalle::MenosDeDosDatos(r)) continue;   // noted by the subjects step
         // A course without groups gives no rows: its subjects' names need no lookup.
+        // A course's subjects come one after the other: its groups are looked up once for them.
         const std::string_view claveCurso = DatoRecortado(r, 0);
-        const std::vector<Grupo>* grupos = gruposPorCurso.Buscar(claveCurso);
+        if (!cursoVisto || claveCurso != *cursoVisto) {
+            cursoVisto = claveCurso;
+            gruposVistos = gruposPorCurso.Buscar(claveCurso);
+        }
+        const std::vector<Grupo>* grupos = gruposVistos;
         if (!grupos) continue;
         const std::string_view nombre = DatoRecortado(r, 2);
         const std::string** conocido = codigoDeNombre.Buscar(nombre);
