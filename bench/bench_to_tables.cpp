@@ -253,7 +253,7 @@ std::map<int, Tamano>& Tamanos() {
 // of N distinct subjects.
 const Tamano& Preparar(int escuelas) {
     Tamano& t = Tamanos()[escuelas];
-    if (t.escuelas) return t;
+    if (!t.documento.empty()) return t;
     t.escuelas = escuelas;
     const fs::path raiz = fs::temp_directory_path() / ("tmv_bench_to_tables_" + std::to_string(escuelas));
     fs::remove_all(raiz);
@@ -470,6 +470,10 @@ int main(int argc, char** argv) {
         }
     }
     int n = static_cast<int>(args.size());
+    // A document of no school (its blocks empty): what a run costs whatever
+    // its size.
+    benchmark::RegisterBenchmark("conversion", BM_Conversion)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("base", BM_Base)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond);
     for (int e : escuelas) {
         const int iter = e >= 1000 ? 2 : e >= 100 ? 5 : e >= 10 ? 20 : 100;
         benchmark::RegisterBenchmark("conversion", BM_Conversion)->Arg(e)->Iterations(iter)->Unit(benchmark::kMillisecond);
@@ -543,6 +547,26 @@ int main(int argc, char** argv) {
         std::printf("; max/min = %.2f\n    (orientativo, no es el objetivo: lo que el coste fijo propio de cada "
                     "ejecucion anade al de la base)\n",
                     *rmn > 0 ? *rmx / *rmn : 0);
+    }
+    // The fixed cost: a run over a document without records (the folder's
+    // lock, the look for dead runs' leftovers, ten tables created and moved
+    // in with their commit, the report), against the baseline's (the parser
+    // on that document and ten files written).
+    if (const double fijo = tiempo("conversion", 0); fijo > 0) {
+        std::printf("  coste fijo de una ejecucion (documento sin registros): %.3f ms, base %.3f ms", fijo,
+                    tiempo("base", 0));
+        if (const auto uno = std::find(escuelas.begin(), escuelas.end(), 1); uno != escuelas.end() && !porRegistro.empty()) {
+            const double t1 = tiempo("conversion", 1);
+            const double minimo = *std::min_element(porRegistro.begin(), porRegistro.end());
+            std::size_t filas = 0;
+            for (const auto& t : gEscritas[1]) filas += t.filas;
+            const double registros = double(Tamanos()[1].registros + filas);
+            // The fixed cost that keeps 1 school within 1.2 times the lowest
+            // time per record, given the records' own time at 1 school.
+            std::printf("; %.0f%% de la ejecucion de 1 escuela (para 1.2: <= %.3f ms)", t1 > 0 ? 100 * fijo / t1 : 0,
+                        std::max(0.0, 1.2 * minimo * registros / 1000.0 - (t1 - fijo)));
+        }
+        std::printf("\n");
     }
     if (materias > 0) {
         const double tc = tiempo("conversion", -materias), tr = tiempo("recorrido", -materias);
