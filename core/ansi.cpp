@@ -62,12 +62,6 @@ constexpr std::array<FormaUtf8, 256> CrearFormas() {
 
 constexpr std::array<FormaUtf8, 256> kFormas = CrearFormas();
 
-// True when the 8 bytes at p are all ASCII.
-inline bool OchoAscii(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return (w & 0x8080808080808080ULL) == 0;
-}
 
 }  // namespace
 
@@ -172,13 +166,8 @@ int EscribirUtf16(char32_t cp, bool bigEndian, char* o) {
 std::size_t Utf8AAnsiEn(std::string_view utf8, char* destino, std::size_t& sustituidos) {
     const char* const inicio = utf8.data();
     const std::size_t n = utf8.size();
-    // Most text is plain ASCII: copied whole, then checked.
-    if (n) std::memcpy(destino, inicio, n);
     std::size_t i = 0;
-    while (n - i >= 8 && OchoAscii(inicio + i)) i += 8;
-    while (i < n && static_cast<unsigned char>(inicio[i]) < 0x80) ++i;
-    if (i == n) return n;
-    char* o = destino + i;
+    char* o = destino;
     while (i < n) {
         // A run of ASCII eight bytes at a time. Each word is stored whole:
         // the output never runs ahead of the input, so the store stays

@@ -325,6 +325,8 @@ private:
     [[gnu::noinline]] void AgregarAlPrimero(std::string_view texto);
     [[gnu::noinline]] void AmpliarRegistro(std::size_t falta);
     [[gnu::noinline]] void TextoGeneral(std::string_view texto);
+    [[gnu::noinline]] static void TrasCorrida(void* u, const XML_Char* nombre, const XML_Char** atributos);
+    [[gnu::noinline]] static void TrasCorrida(void* u, const XML_Char* nombre);
     [[gnu::noinline]] void InicioExterior(int nivel, const XML_Char* nombre, const XML_Char** atributos);
     [[gnu::noinline]] void FinExterior(int nivel);
     [[gnu::noinline]] void AnotarLinea();
@@ -482,7 +484,9 @@ void Documento::Lector::TerminarRegistro() {
 // those around the blocks are rare.
 void XMLCALL Documento::Lector::Inicio(void* u, const XML_Char* nombre, const XML_Char** atributos) {
     auto& l = *static_cast<Lector*>(u);
-    l.CerrarCorrida(false);
+    if (!l.corrida_.empty()) [[unlikely]]
+        return TrasCorrida(u, nombre, atributos);
+    l.corridaDirecta_ = false;
     l.ultimoFueApertura_ = true;
     const int nivel = ++l.nivel_;
     if (nivel == 5) {
@@ -539,9 +543,23 @@ void Documento::Lector::InicioExterior(int nivel, const XML_Char* nombre, const 
     }
 }
 
-void XMLCALL Documento::Lector::Fin(void* u, const XML_Char*) {
+// A run of character data held back ends before the element does (out of
+// line: the handlers' usual path then calls nothing it must come back from).
+void Documento::Lector::TrasCorrida(void* u, const XML_Char* nombre, const XML_Char** atributos) {
+    static_cast<Lector*>(u)->CerrarCorridaGuardada(false);
+    Inicio(u, nombre, atributos);
+}
+
+void Documento::Lector::TrasCorrida(void* u, const XML_Char* nombre) {
+    static_cast<Lector*>(u)->CerrarCorridaGuardada(true);
+    Fin(u, nombre);
+}
+
+void XMLCALL Documento::Lector::Fin(void* u, const XML_Char* nombre) {
     auto& l = *static_cast<Lector*>(u);
-    l.CerrarCorrida(true);
+    if (!l.corrida_.empty()) [[unlikely]]
+        return TrasCorrida(u, nombre);
+    l.corridaDirecta_ = false;
     l.ultimoFueApertura_ = false;
     const int nivel = l.nivel_--;
     if (nivel == 5) {

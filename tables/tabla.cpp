@@ -199,6 +199,41 @@ private:
     std::string arena_;
 };
 
+// The rows appended and not yet written: a plain growable run of bytes whose
+// append is a copy without a call.
+class BuferFilas {
+public:
+    char* data() { return datos_ ? datos_.get() : &vacio_; }
+    const char* data() const { return datos_ ? datos_.get() : &vacio_; }
+    std::size_t size() const { return usados_; }
+    bool empty() const { return usados_ == 0; }
+    std::size_t capacity() const { return capacidad_; }
+    void clear() { usados_ = 0; }
+    void reserve(std::size_t n) {
+        if (n <= capacidad_) return;
+        auto nuevos = std::make_unique_for_overwrite<char[]>(n);
+        if (usados_) std::memcpy(nuevos.get(), datos_.get(), usados_);
+        datos_ = std::move(nuevos);
+        capacidad_ = n;
+    }
+    // `p` may lie in the buffer itself.
+    void append(const char* p, std::size_t n) {
+        if (capacidad_ - usados_ < n) [[unlikely]] {
+            const bool propio = datos_ && p >= datos_.get() && p < datos_.get() + usados_;
+            const std::size_t desde = propio ? static_cast<std::size_t>(p - datos_.get()) : 0;
+            reserve(std::max(usados_ + n, capacidad_ * 2));
+            if (propio) p = datos_.get() + desde;
+        }
+        core::CopiarCorto(datos_.get() + usados_, p, n);
+        usados_ += n;
+    }
+
+private:
+    std::unique_ptr<char[]> datos_;
+    std::size_t usados_ = 0, capacidad_ = 0;
+    char vacio_ = 0;
+};
+
 struct Localizador {
     std::string campos;          // as given, e.g. "DIHO;MARCOXML"
     std::vector<int> indices;    // field positions
@@ -236,7 +271,7 @@ struct Tabla::Impl {
     std::uint32_t filasArchivo = 0;   // rows written in the file
     std::uint64_t haciaDisco = 0;     // bytes from the start the system was told to write out
     std::uint32_t totalFilas = 0;     // rows in the file and in the append buffer
-    std::string agregadas;            // appended rows not yet written
+    BuferFilas agregadas;             // appended rows not yet written
     std::string ventana;              // rows [vDesde, vHasta) of the file
     std::uint32_t vDesde = 0, vHasta = 0;
     bool modificada = false;
@@ -246,7 +281,8 @@ struct Tabla::Impl {
     bool fin = true;
     enum class Modo { Navegar, Agregando, Editando } modo = Modo::Navegar;
     std::string edicion;  // copy of the row being edited
-    std::string copiaFila;  // the row AgregarCopia copies, when Agregar may move it
+    std::string copiaFila;  // the row AgregarCopia copies, when the append may move it
+    std::string filaBlanca;  // a new row: every byte a space
     const char* actual = nullptr;  // the current row's bytes while browsing, once looked up
     // The row being appended (in place, at the end of `agregadas`) or edited,
     // and the fields' places for the inline writer.
@@ -506,6 +542,25 @@ struct Tabla::Impl {
             throw ErrorTabla("No se puede modificar la tabla " + NombreAnsi() +
                              ": tiene un \xEDndice de producci\xF3n (.MDX) que este programa no mantiene.");
         }
+    }
+
+    // Room in `agregadas` for one more row (the rows buffered are written
+    // out when it is full).
+    void HacerSitio() {
+        if (agregadas.size() + largoRegistro > kVentana) VaciarAgregadas();
+        if (agregadas.capacity() < agregadas.size() + largoRegistro) {
+            // Grow in large steps: fewer copies of the rows already appended.
+            agregadas.reserve(std::max(agregadas.size() + largoRegistro,
+                                       std::min(kVentana, std::max<std::size_t>(agregadas.capacity() * 4, 16u << 10))));
+        }
+    }
+    // Appends a row made of the bytes at `fila` (not moved by the append)
+    // and makes it the row being appended.
+    void AnadirFila(const char* fila) {
+        agregadas.append(fila, largoRegistro);
+        actual = nullptr;
+        escritura.fila = agregadas.data() + agregadas.size() - largoRegistro;
+        modo = Modo::Agregando;
     }
 
     void VaciarAgregadas() {
@@ -969,33 +1024,27 @@ void Tabla::Agregar() {
     if (m.soloLectura || m.tieneIndiceProduccion) m.ComprobarEscritura();
     if (m.modo != Impl::Modo::Navegar) m.Grabar();
     if (m.totalFilas == std::numeric_limits<std::uint32_t>::max()) m.Error("demasiadas filas");
-    if (m.agregadas.size() + m.largoRegistro > kVentana) m.VaciarAgregadas();
-    if (m.agregadas.capacity() < m.agregadas.size() + m.largoRegistro) {
-        // Grow in large steps: fewer copies of the rows already appended.
-        m.agregadas.reserve(std::max(m.agregadas.size() + m.largoRegistro,
-                                     std::min(kVentana, std::max<std::size_t>(m.agregadas.capacity() * 4, 16u << 10))));
-    }
-    m.agregadas.append(m.largoRegistro, ' ');
-    m.actual = nullptr;
-    m.escritura.fila = m.agregadas.data() + m.agregadas.size() - m.largoRegistro;
+    m.HacerSitio();
+    if (m.filaBlanca.size() != m.largoRegistro) m.filaBlanca.assign(m.largoRegistro, ' ');
+    m.AnadirFila(m.filaBlanca.data());
     m.escritura.enBlanco = ~std::uint64_t(0);
-    m.modo = Impl::Modo::Agregando;
 }
 
 void Tabla::AgregarCopia(std::size_t atras) {
     TMV_ABIERTA();
+    if (m.soloLectura || m.tieneIndiceProduccion) m.ComprobarEscritura();
     if (m.modo != Impl::Modo::Navegar) m.Grabar();
     if (atras == 0 || atras > m.totalFilas) m.Error("no hay fila que copiar");
+    if (m.totalFilas == std::numeric_limits<std::uint32_t>::max()) m.Error("demasiadas filas");
     const std::uint32_t origen = m.totalFilas - static_cast<std::uint32_t>(atras);
-    const std::size_t largo = m.largoRegistro;
-    if (origen >= m.filasArchivo && m.agregadas.size() + largo <= kVentana) {
-        // Agregar keeps the buffered rows, the copied one among them, before the new one.
-        Agregar();
-        std::memcpy(m.escritura.fila, m.escritura.fila - std::size_t(m.totalFilas - origen) * largo, largo);
+    const std::size_t largo = m.largoRegistro, usados = m.agregadas.size();
+    if (origen >= m.filasArchivo && usados + largo <= kVentana && usados + largo <= m.agregadas.capacity()) {
+        // The row copied stays where it is in the buffer.
+        m.AnadirFila(m.agregadas.data() + std::size_t(origen - m.filasArchivo) * largo);
     } else {
         m.copiaFila.assign(m.Fila(origen), largo);
-        Agregar();
-        std::memcpy(m.escritura.fila, m.copiaFila.data(), largo);
+        m.HacerSitio();
+        m.AnadirFila(m.copiaFila.data());
     }
     m.escritura.fila[0] = ' ';
     m.escritura.enBlanco = 0;
