@@ -402,4 +402,50 @@ TEST_F(MotorTablas, AperturaExclusivaFallaMientrasOtroLaTiene) {
     EXPECT_TRUE(c.Abierta());
 }
 
+// A table made by Nueva is, once closed, byte for byte the table Crear and
+// Abrir give with the same rows: small, longer than the write buffer (its
+// header goes first, its rows in several writes), and with an index and no
+// row. Its rows are noted as it closes; an existing file is never replaced.
+TEST_F(MotorTablas, TablaNuevaEsLaMismaQueCreadaYAbierta) {
+    struct Caso {
+        const Esquema* esquema;
+        std::size_t filas;
+    };
+    for (const Caso& c : {Caso{&esquemas::PROFT(), 3}, Caso{&esquemas::ASIGT(), 20000},
+                          Caso{&esquemas::DIASHORAST2(), 0}}) {
+        SCOPED_TRACE(c.esquema->nombre);
+        const std::filesystem::path creada = dir / "creada", nueva = dir / "nueva";
+        std::filesystem::create_directories(creada);
+        std::filesystem::create_directories(nueva);
+        const std::string dbf = c.esquema->nombre + ".DBF";
+        auto llenar = [&](Tabla& t) {
+            for (std::size_t i = 0; i < c.filas; ++i) {
+                t.Agregar();
+                t.EscribirTexto(0, "F" + std::to_string(i));
+                t.Grabar();
+            }
+        };
+        Tabla::Crear(creada, *c.esquema, kReloj);
+        Tabla a = Tabla::Abrir(creada / dbf, Acceso::Exclusivo, &kReloj);
+        llenar(a);
+        a.Cerrar();
+        std::uint32_t filas = 12345;
+        Tabla b = Tabla::Nueva(nueva / dbf, *c.esquema, kReloj);
+        b.NotarFilasAlCerrar(&filas);
+        EXPECT_THROW(Tabla::Abrir(nueva / dbf, Acceso::Compartido), ErrorTabla);  // held while open
+        llenar(b);
+        b.Cerrar();
+        EXPECT_EQ(filas, c.filas);
+        EXPECT_EQ(prueba::LeerArchivo(nueva / dbf), prueba::LeerArchivo(creada / dbf));
+        if (!c.esquema->indices.empty()) {
+            const std::string mdx = c.esquema->nombre + ".MDX";
+            EXPECT_EQ(prueba::LeerArchivo(nueva / mdx), prueba::LeerArchivo(creada / mdx));
+        }
+        EXPECT_THROW(Tabla::Nueva(nueva / dbf, *c.esquema, kReloj), ErrorTabla);
+        EXPECT_EQ(prueba::LeerArchivo(nueva / dbf), prueba::LeerArchivo(creada / dbf));
+        std::filesystem::remove_all(creada);
+        std::filesystem::remove_all(nueva);
+    }
+}
+
 }  // namespace
