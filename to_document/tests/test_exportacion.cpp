@@ -426,6 +426,32 @@ TEST(ConvertirTablasADocumento, LeeSolucComoLaEscribeElProgramaDeHorarios) {
     }
 }
 
+// A PROF that is not a character field selects each teacher's rows as the
+// table's filter compares them, in SOLUC's order.
+TEST(ConvertirTablasADocumento, ProfNumericoSeleccionaPorElFiltro) {
+    Escenario e;
+    fs::remove(e.Trabajo() / "SOLUC.DBF");
+    tablas::Esquema esquema = prueba::EsquemaSoluc();
+    esquema.campos[0] = {"PROF", 'N', 4, 0};
+    e.Crear(esquema);
+    e.Filas("PROFT", {{{"ABREV", "12"}, {"X_EMPLEADO", "E12"}}, {{"ABREV", "7"}, {"X_EMPLEADO", "E7"}}});
+    e.Filas("DIASHORAST", {{{"DIHO", "11"}, {"MARCO", "0"}, {"DIA", "1"}, {"CODDIHO", "S11"}},
+                           {{"DIHO", "12"}, {"MARCO", "0"}, {"DIA", "1"}, {"CODDIHO", "S12"}},
+                           {{"DIHO", "13"}, {"MARCO", "0"}, {"DIA", "1"}, {"CODDIHO", "S13"}}});
+    e.Filas("SOLUC", {Leccion("12", "1", "1", "0", "MAT", "1A"), Leccion("7", "1", "2", "0", "MAT", "1A"),
+                      Leccion("12", "1", "3", "0", "MAT", "1A"), Leccion("12", "0", "3", "0", "MAT", "1A"),
+                      Leccion("12", "1", "2", "0", "MAT", "1A")});
+    UsuarioPrueba ui;
+    ASSERT_EQ(e.Ejecutar(ui), FinEjecucion::Finalizado) << (ui.errores.empty() ? "" : ui.errores[0]);
+    EXPECT_EQ(prueba::Registros(e.Salida()),
+              "HORARIO_REGULAR_PROFESOR_1 3: E12 \n"
+              "  ACTIVIDAD_1: 1|S11|||||||0|0|1\n"
+              "  ACTIVIDAD_2: 1|S13|||||||0|0|1\n"
+              "  ACTIVIDAD_3: 1|S12|||||||0|0|1\n"
+              "HORARIO_REGULAR_PROFESOR_2 1: E7 \n"
+              "  ACTIVIDAD_1: 1|S12|||||||0|0|1\n");
+}
+
 // A day that is not a short whole number in the row's bytes is read as the
 // table reads it, on its own row: a number with decimals rounds, and text
 // that is no number stops the run naming its row.
