@@ -325,6 +325,8 @@ private:
     [[gnu::noinline]] void AgregarAlPrimero(std::string_view texto);
     [[gnu::noinline]] void AmpliarRegistro(std::size_t falta);
     [[gnu::noinline]] void TextoGeneral(std::string_view texto);
+    [[gnu::noinline]] void AgregarTextoFuera(std::string_view texto);
+    [[gnu::noinline]] void ConvertirAlValor(std::string_view texto);
     [[gnu::noinline]] static void TrasCorrida(void* u, const XML_Char* nombre, const XML_Char** atributos);
     [[gnu::noinline]] static void TrasCorrida(void* u, const XML_Char* nombre);
     [[gnu::noinline]] void InicioExterior(int nivel, const XML_Char* nombre, const XML_Char** atributos);
@@ -597,19 +599,33 @@ void Documento::Lector::FinExterior(int nivel) {
 void XMLCALL Documento::Lector::Texto(void* u, const XML_Char* s, int largo) {
     auto& l = *static_cast<Lector*>(u);
     const std::string_view texto(s, static_cast<std::size_t>(largo));
-    if (l.corridaDirecta_) {
-        l.AgregarTexto(texto);
-        return;
-    }
-    if (!l.Recogiendo()) return;
-    if (!l.enCdata_ && !l.textoDeDatos_ && l.corrida_.empty() && largo > 0 && !EsBlanco(s[0])) {
+    if (!l.corridaDirecta_) {
+        if (!l.Recogiendo()) return;
+        if (l.enCdata_ || l.textoDeDatos_ || !l.corrida_.empty() || largo <= 0 || EsBlanco(s[0]))
+            return l.TextoGeneral(texto);
         // A value's text right after its start tag (the usual case): kept,
         // as what follows it until the next markup.
-        l.AgregarTexto(texto);
         l.corridaDirecta_ = true;
+    }
+    if (l.recogerPrimero_) [[unlikely]]
+        return l.AgregarTextoFuera(texto);
+    if (!l.recogerValor_) return;
+    // The value's piece, inline when it is short ASCII; what calls
+    // anything is the handler's last step.
+    const std::size_t n = texto.size();
+    if (l.capacidad_ - l.usados_ < n) [[unlikely]]
+        return l.AgregarTextoFuera(texto);
+    if (n - 1 < 32 && CopiarAsciiCorto(l.registro_.get() + l.usados_, s, n)) {
+        l.usados_ += n;
         return;
     }
-    l.TextoGeneral(texto);
+    return l.ConvertirAlValor(texto);
+}
+
+void Documento::Lector::AgregarTextoFuera(std::string_view texto) { AgregarTexto(texto); }
+
+void Documento::Lector::ConvertirAlValor(std::string_view texto) {
+    usados_ += Utf8AAnsiEn(texto, registro_.get() + usados_, doc_.sustituidos_);
 }
 
 void Documento::Lector::TextoGeneral(std::string_view texto) {

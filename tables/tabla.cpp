@@ -593,13 +593,14 @@ struct Tabla::Impl {
             ++totalFilas;
             if (vivas) ++*vivas;
             modo = Modo::Navegar;
-            IrA(i);
-            if (!localizadores.empty() || !filtros.empty()) IndexarNueva(i, Fila(i));
             modificada = true;
+            IrA(i);
+            if (!localizadores.empty() || !filtros.empty()) [[unlikely]] IndexarNuevaFila(i);
         } else if (modo == Modo::Editando) {
             GrabarEdicion();
         }
     }
+    [[gnu::noinline]] void IndexarNuevaFila(std::uint32_t i) { IndexarNueva(i, Fila(i)); }
     [[gnu::noinline]] void GrabarEdicion() {
         char* const fila0 = escritura.fila;
         escritura.fila = nullptr;
