@@ -666,7 +666,7 @@ int main(int argc, char** argv) {
     for (int e : escuelas)
         benchmark::RegisterBenchmark("BM_Escuelas", BM_Escuelas)
             ->Arg(e)
-            ->Iterations(e >= 1000 ? 3 : 5)
+            ->Iterations(5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
