@@ -1,6 +1,7 @@
 #include "exchange/texto.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <functional>
@@ -25,6 +26,13 @@ constexpr unsigned char MayusculaAnsi(unsigned char c) {
         default: return c;
     }
 }
+
+// MayusculaAnsi of every byte.
+constexpr std::array<unsigned char, 256> kMayusculasAnsi = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = MayusculaAnsi(static_cast<unsigned char>(c));
+    return t;
+}();
 
 }  // namespace
 
@@ -190,9 +198,10 @@ void TablaTextos::Vaciar() {
 
 std::string_view ConjuntoCodigos::Clave(std::string_view codigo) const {
     if (comparacion_ == Comparacion::Exacta) return codigo;
-    clave_.assign(codigo);
-    for (char& c : clave_) c = static_cast<char>(MayusculaAnsi(static_cast<unsigned char>(c)));
-    return clave_;
+    // Most codes are short: folded into a fixed buffer.
+    char* d = codigo.size() <= sizeof claveCorta_ ? claveCorta_ : (clave_.resize(codigo.size()), clave_.data());
+    for (std::size_t i = 0; i < codigo.size(); ++i) d[i] = static_cast<char>(kMayusculasAnsi[static_cast<unsigned char>(codigo[i])]);
+    return std::string_view(d, codigo.size());
 }
 
 bool ConjuntoCodigos::Contiene(std::string_view codigo) const {

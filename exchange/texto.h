@@ -126,7 +126,8 @@ private:
     Comparacion comparacion_;
     TablaTextos claves_;
     std::size_t largoMaximo_ = 0;
-    mutable std::string clave_;     // scratch for folded keys
+    mutable std::string clave_;     // scratch for folded keys...
+    mutable char claveCorta_[32];   // ...and for short ones
 };
 
 // The base when the set lacks it, else the first of base+"1", base+"2", ...
