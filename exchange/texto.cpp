@@ -157,7 +157,7 @@ void TablaTextos::Reservar(std::size_t n) {
 }
 
 void TablaTextos::Crecer(std::size_t tam) {
-    std::vector<Ranura> viejas(tam);
+    core::VectorGrande<Ranura> viejas(tam);
     viejas.swap(ranuras_);
     const std::size_t mascara = ranuras_.size() - 1;
     for (const Ranura& r : viejas) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/mayusculas.h"
+#include "core/memoria.h"
 
 namespace exchange {
 
@@ -69,7 +70,7 @@ private:
     void Crecer(std::size_t tam);  // to `tam` slots, a power of two
 
     std::string textos_;
-    std::vector<Ranura> ranuras_;   // a power of two long, at most half full
+    core::VectorGrande<Ranura> ranuras_;   // a power of two long, at most half full
     std::size_t cuantos_ = 0;
 };
 

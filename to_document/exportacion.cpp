@@ -29,6 +29,7 @@
 #include "core/claves.h"
 #include "core/copia.h"
 #include "core/errores.h"
+#include "core/memoria.h"
 #include "core/mensajes.h"
 #include "core/sistema.h"
 #include "exchange/ansi.h"
@@ -47,43 +48,7 @@ using tablas::Tabla;
 
 constexpr std::uint32_t kNada = 0xFFFFFFFFu;
 
-// The memory of the run's largest arrays, which it fills once and reads at
-// random: where the system lends huge pages on request (Linux), a block of
-// megabytes is asked for in them, which costs one fault and one address
-// translation for every 2 MB instead of for every 4 kB.
-template <class T>
-struct MemoriaGrande {
-    using value_type = T;
-    MemoriaGrande() = default;
-    template <class U>
-    MemoriaGrande(const MemoriaGrande<U>&) {}
-    static constexpr std::size_t kPagina = std::size_t(2) << 20;
-    T* allocate(std::size_t n) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (n >= kPagina / sizeof(T)) {
-            if (n > (std::numeric_limits<std::size_t>::max() - kPagina) / sizeof(T)) throw std::bad_alloc();
-            const std::size_t bytes = (n * sizeof(T) + kPagina - 1) / kPagina * kPagina;
-            void* p = std::aligned_alloc(kPagina, bytes);
-            if (!p) throw std::bad_alloc();
-            madvise(p, bytes, MADV_HUGEPAGE);   // a hint: without it, ordinary pages
-            return static_cast<T*>(p);
-        }
-#endif
-        return std::allocator<T>().allocate(n);
-    }
-    void deallocate(T* p, std::size_t n) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (n >= kPagina / sizeof(T)) return std::free(p);
-#endif
-        std::allocator<T>().deallocate(p, n);
-    }
-    template <class U>
-    bool operator==(const MemoriaGrande<U>&) const noexcept {
-        return true;
-    }
-};
-template <class T>
-using VectorGrande = std::vector<T, MemoriaGrande<T>>;
+using core::VectorGrande;
 
 // The position of a field the run reads; a table without it is damaged.
 int Campo(const Tabla& tabla, std::string_view nombre) {

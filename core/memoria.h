@@ -1,0 +1,53 @@
+#pragma once
+// Memory for large arrays that are filled once and then reached at random
+// (flat lookup tables): where the system lends huge pages on request
+// (Linux), a block of megabytes is asked for in them, which costs one fault
+// and one address translation for every 2 MB instead of for every 4 kB.
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace core {
+
+template <class T>
+struct MemoriaGrande {
+    using value_type = T;
+    MemoriaGrande() = default;
+    template <class U>
+    MemoriaGrande(const MemoriaGrande<U>&) {}
+    static constexpr std::size_t kPagina = std::size_t(2) << 20;
+    T* allocate(std::size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (n >= kPagina / sizeof(T)) {
+            if (n > (std::numeric_limits<std::size_t>::max() - kPagina) / sizeof(T)) throw std::bad_alloc();
+            const std::size_t bytes = (n * sizeof(T) + kPagina - 1) / kPagina * kPagina;
+            void* p = std::aligned_alloc(kPagina, bytes);
+            if (!p) throw std::bad_alloc();
+            madvise(p, bytes, MADV_HUGEPAGE);   // a hint: without it, ordinary pages
+            return static_cast<T*>(p);
+        }
+#endif
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (n >= kPagina / sizeof(T)) return std::free(p);
+#endif
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const MemoriaGrande<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using VectorGrande = std::vector<T, MemoriaGrande<T>>;
+
+}  // namespace core
