@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/copia.h"
+#include "core/memoria.h"
 #include "core/sistema.h"
 
 namespace exchange {
@@ -18,7 +19,8 @@ namespace {
 
 constexpr std::size_t kTrozoLectura = 256u << 10;   // bytes read per call
 constexpr std::size_t kTrozoMaximo = 1u << 30;      // the parser takes an int length
-constexpr std::size_t kTrozoArena = 1u << 20;
+constexpr std::size_t kTrozoArena = 1u << 20;      // the arena's first piece...
+constexpr std::size_t kTrozoGrande = 2u << 20;     // ...and the next ones (huge pages where lent)
 constexpr std::size_t kPrimerHijoMaximo = 64;       // bytes of the first child's text kept
 
 std::string NombreArchivo(const std::filesystem::path& archivo) { return core::TextoRuta(archivo); }
@@ -952,6 +954,10 @@ ResultadoCarga Documento::Lector::Leer(const std::filesystem::path& archivo) {
 Documento::Documento() = default;
 Documento::~Documento() = default;
 
+void Documento::LiberarTrozo::operator()(unsigned char* p) const noexcept {
+    core::MemoriaGrande<unsigned char>().deallocate(p, tam);
+}
+
 void Documento::Vaciar() {
     bloques_.clear();
     trozos_.clear();
@@ -970,8 +976,11 @@ const unsigned char* Documento::Guardar(const std::uint32_t* fines, std::size_t 
     const std::size_t cabecera = 8 + 4 * cuantos;
     const std::size_t largo = (cabecera + bytes.size() + 3) & ~std::size_t(3);
     if (largo > quedan_) {
-        const std::size_t tam = std::max(largo, kTrozoArena);
-        trozos_.push_back(std::make_unique_for_overwrite<unsigned char[]>(tam));
+        // A document that needs more than the first piece gets its next
+        // pieces in huge pages, which cost one fault each.
+        const std::size_t tam = std::max(largo, trozos_.empty() ? kTrozoArena : kTrozoGrande);
+        trozos_.reserve(trozos_.size() + 1);
+        trozos_.emplace_back(core::MemoriaGrande<unsigned char>().allocate(tam), LiberarTrozo{tam});
         libre_ = trozos_.back().get();
         quedan_ = tam;
     }

@@ -151,7 +151,11 @@ private:
         std::uint64_t posiciones = ~std::uint64_t(0);
     };
     std::vector<BloqueGuardado> bloques_;
-    std::vector<std::unique_ptr<unsigned char[]>> trozos_;  // the arena
+    struct LiberarTrozo {
+        std::size_t tam = 0;
+        void operator()(unsigned char* p) const noexcept;
+    };
+    std::vector<std::unique_ptr<unsigned char[], LiberarTrozo>> trozos_;  // the arena
     unsigned char* libre_ = nullptr;
     std::size_t quedan_ = 0;
     Prologo prologo_;
