@@ -25,6 +25,9 @@
 #include <initializer_list>
 #include <map>
 #include <new>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -46,14 +49,18 @@ namespace {
 std::atomic<std::size_t> gActual{0}, gPico{0};
 constexpr std::size_t kCabecera = 16;
 
-[[gnu::noinline]] void* Reservar(std::size_t n) {
-    void* p = std::malloc(n + kCabecera);
-    if (!p) return nullptr;
-    *static_cast<std::size_t*>(p) = n;
+void Sumar(std::size_t n) {
     const std::size_t ahora = gActual.fetch_add(n) + n;
     std::size_t pico = gPico.load();
     while (ahora > pico && !gPico.compare_exchange_weak(pico, ahora)) {
     }
+}
+
+[[gnu::noinline]] void* Reservar(std::size_t n) {
+    void* p = std::malloc(n + kCabecera);
+    if (!p) return nullptr;
+    *static_cast<std::size_t*>(p) = n;
+    Sumar(n);
     return static_cast<char*>(p) + kCabecera;
 }
 [[gnu::noinline]] void Liberar(void* p) {
@@ -76,6 +83,31 @@ void operator delete(void* p) noexcept { Liberar(p); }
 void operator delete[](void* p) noexcept { Liberar(p); }
 void operator delete(void* p, std::size_t) noexcept { Liberar(p); }
 void operator delete[](void* p, std::size_t) noexcept { Liberar(p); }
+
+#if defined(__GLIBC__)
+// Aligned allocations (the large lookup tables and the document's arena in
+// huge pages) are counted by the size the allocator gives them.
+namespace {
+void* ReservarAlineado(std::size_t n, std::align_val_t a) {
+    const std::size_t al = static_cast<std::size_t>(a);
+    void* p = std::aligned_alloc(al, (n + al - 1) / al * al);
+    if (!p) throw std::bad_alloc();
+    Sumar(malloc_usable_size(p));
+    return p;
+}
+void LiberarAlineado(void* p) noexcept {
+    if (!p) return;
+    gActual.fetch_sub(malloc_usable_size(p));
+    std::free(p);
+}
+}  // namespace
+void* operator new(std::size_t n, std::align_val_t a) { return ReservarAlineado(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return ReservarAlineado(n, a); }
+void operator delete(void* p, std::align_val_t) noexcept { LiberarAlineado(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { LiberarAlineado(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { LiberarAlineado(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { LiberarAlineado(p); }
+#endif
 
 namespace {
 

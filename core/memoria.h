@@ -28,8 +28,7 @@ struct MemoriaGrande {
         if (n >= kPagina / sizeof(T)) {
             if (n > (std::numeric_limits<std::size_t>::max() - kPagina) / sizeof(T)) throw std::bad_alloc();
             const std::size_t bytes = (n * sizeof(T) + kPagina - 1) / kPagina * kPagina;
-            void* p = std::aligned_alloc(kPagina, bytes);
-            if (!p) throw std::bad_alloc();
+            void* p = ::operator new(bytes, std::align_val_t(kPagina));
             madvise(p, bytes, MADV_HUGEPAGE);   // a hint: without it, ordinary pages
             return static_cast<T*>(p);
         }
@@ -38,7 +37,7 @@ struct MemoriaGrande {
     }
     void deallocate(T* p, std::size_t n) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (n >= kPagina / sizeof(T)) return std::free(p);
+        if (n >= kPagina / sizeof(T)) return ::operator delete(p, std::align_val_t(kPagina));
 #endif
         std::allocator<T>().deallocate(p, n);
     }
