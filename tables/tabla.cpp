@@ -267,6 +267,8 @@ struct Tabla::Impl {
     // yet (it goes there with the rows); empty otherwise.
     std::string cabeceraNueva;
     std::uint32_t* filasAlCerrar = nullptr;  // where Cerrar notes the rows
+    ArchivosPorAsegurar* entregarA = nullptr;  // where Cerrar leaves the open file
+    std::string nombreEntrega;
 
     std::uint32_t filasArchivo = 0;   // rows written in the file
     std::uint64_t haciaDisco = 0;     // bytes from the start the system was told to write out
@@ -904,13 +906,14 @@ void Tabla::Crear(const std::filesystem::path& carpeta, const Esquema& esquema, 
     formato::CrearTabla(carpeta, esquema, reloj);
 }
 
-Tabla Tabla::Nueva(const std::filesystem::path& archivo, const Esquema& esquema, const core::Reloj& reloj) {
+Tabla Tabla::Nueva(std::filesystem::path ruta, const Esquema& esquema, const core::Reloj& reloj) {
     const core::FechaHora fecha = reloj.Ahora();
     std::string bytes = formato::CabeceraVacia(esquema, fecha);
     Tabla t;
     t.impl_ = std::make_unique<Impl>();
     Impl& m = *t.impl_;
-    m.archivo = archivo;
+    m.archivo = std::move(ruta);
+    const std::filesystem::path& archivo = m.archivo;
     m.reloj = &reloj;
     // The file must not exist: its name is the caller's own.
 #ifdef _WIN32
@@ -958,9 +961,48 @@ void Tabla::Cerrar() {
         ::sync_file_range(fileno(m.f), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
     }
+#if !defined(_WIN32)
+    if (m.entregarA) {
+        // Sent to disk later through this descriptor; the file is complete.
+        m.entregarA->Tomar(std::move(m.nombreEntrega), m.f);
+    } else {
+        std::fclose(m.f);
+    }
+#else
     std::fclose(m.f);
+#endif
     m.f = nullptr;
     if (m.filasAlCerrar) *m.filasAlCerrar = m.totalFilas;
+}
+
+void Tabla::EntregarAlCerrar(ArchivosPorAsegurar* destino, std::string nombre) {
+    if (!impl_) return;
+    impl_->entregarA = destino;
+    impl_->nombreEntrega = std::move(nombre);
+}
+
+void ArchivosPorAsegurar::Tomar(std::string nombre, std::FILE* f) {
+    Cerrar(nombre);
+    archivos_.emplace_back(std::move(nombre), f);
+}
+
+std::FILE* ArchivosPorAsegurar::Soltar(std::string_view nombre) {
+    for (auto it = archivos_.begin(); it != archivos_.end(); ++it)
+        if (it->first == nombre) {
+            std::FILE* f = it->second;
+            archivos_.erase(it);
+            return f;
+        }
+    return nullptr;
+}
+
+void ArchivosPorAsegurar::Cerrar(std::string_view nombre) {
+    if (std::FILE* f = Soltar(nombre)) std::fclose(f);
+}
+
+void ArchivosPorAsegurar::CerrarTodos() {
+    for (auto& a : archivos_) std::fclose(a.second);
+    archivos_.clear();
 }
 
 void Tabla::NotarFilasAlCerrar(std::uint32_t* destino) {

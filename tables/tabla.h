@@ -8,6 +8,7 @@
 // C N F L D I M (memo contents ignored); deleted rows are invisible.
 // Text is Windows-1252 throughout.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -52,6 +53,33 @@ struct Esquema {
 
 enum class Acceso { Compartido, Exclusivo };
 
+// The files of tables written and closed whose bytes still have to be sent
+// to disk, kept open from the table's closing so that they are sent through
+// the descriptor that wrote them instead of a new open by name (POSIX; on
+// Windows a table's file closes with the table). A kept file keeps the
+// table's lock until it is closed.
+class ArchivosPorAsegurar {
+public:
+    ArchivosPorAsegurar() = default;
+    ArchivosPorAsegurar(const ArchivosPorAsegurar&) = delete;
+    ArchivosPorAsegurar& operator=(const ArchivosPorAsegurar&) = delete;
+    ~ArchivosPorAsegurar() { CerrarTodos(); }
+
+    // Keeps the open file of the table file `nombre` (a name in its folder),
+    // closing one kept earlier under that name.
+    void Tomar(std::string nombre, std::FILE* f);
+    // The file kept under `nombre`, no longer kept (the caller closes it);
+    // null when there is none.
+    std::FILE* Soltar(std::string_view nombre);
+    // Closes the file kept under `nombre`, if any: before its table is
+    // opened or created again.
+    void Cerrar(std::string_view nombre);
+    void CerrarTodos();
+
+private:
+    std::vector<std::pair<std::string, std::FILE*>> archivos_;
+};
+
 class Tabla {
 public:
     // Creates `carpeta`/<nombre>.DBF empty with exactly these fields (and its
@@ -67,7 +95,7 @@ public:
     // no other spelling of its name is looked for. The header goes to the
     // file with the first rows written, at the latest when the table is
     // closed; until then the file is empty.
-    static Tabla Nueva(const std::filesystem::path& archivo, const Esquema& esquema, const core::Reloj& reloj);
+    static Tabla Nueva(std::filesystem::path archivo, const Esquema& esquema, const core::Reloj& reloj);
 
     // Opens an existing table file. Throws ErrorTabla for a missing, locked or
     // damaged file. `reloj` dates the header when the table is changed (the
@@ -90,6 +118,9 @@ public:
     // Cerrar notes the table's rows in `*destino` once it has closed the
     // table (the pointer must be valid until then).
     void NotarFilasAlCerrar(std::uint32_t* destino);
+    // Cerrar leaves the table's file open in `destino`, under `nombre`, for
+    // its bytes to be sent to disk later (POSIX; elsewhere it closes it).
+    void EntregarAlCerrar(ArchivosPorAsegurar* destino, std::string nombre);
     bool Abierta() const;
     const std::filesystem::path& Archivo() const;
     const std::vector<Campo>& Campos() const;

@@ -79,6 +79,42 @@ std::vector<EntradaCarpeta> Listar(const fs::path& carpeta, std::error_code& ec)
 #if defined(_WIN32)
     for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec))
         r.push_back({NombreUtf8(it->path()), EsArchivo(*it)});
+#elif defined(__linux__)
+    // Names and types as the listing gives them, without a path per entry
+    // (read straight from the folder: no look at it first, as a directory
+    // stream takes, and no buffer made for it).
+    int d;
+    do {
+        d = ::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    } while (d < 0 && errno == EINTR);
+    if (d < 0) {
+        ec = std::error_code(errno, std::generic_category());
+        return r;
+    }
+    alignas(8) char buf[16384];
+    for (;;) {
+        const ssize_t n = ::getdents64(d, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ec = std::error_code(errno, std::generic_category());
+            break;
+        }
+        for (ssize_t p = 0; p < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buf + p);
+            p += e->d_reclen;
+            const char* nombre = e->d_name;
+            if (nombre[0] == '.' && (nombre[1] == 0 || (nombre[1] == '.' && nombre[2] == 0))) continue;
+            bool archivo = e->d_type == DT_REG || e->d_type == DT_LNK;
+            if (e->d_type == DT_UNKNOWN) {
+                struct stat st {};
+                archivo = ::fstatat(d, nombre, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
+            }
+            r.push_back({nombre, archivo});
+        }
+    }
+    ::close(d);
 #else
     // Names and types as the listing gives them, without a path per entry.
     DIR* d = ::opendir(carpeta.c_str());
@@ -370,14 +406,20 @@ bool MovimientoPendiente(const RestosLugar& rl) {
 #if !defined(_WIN32)
 namespace {
 // Sends the open files to the disk (unless `ec` is already set) and closes
-// them.
-void AsegurarAbiertos(const std::vector<int>& fds, std::error_code& ec) {
+// them: `fds` opened for it, `guardados` kept open since they were written
+// (their writing started as their tables closed).
+void AsegurarAbiertos(const std::vector<int>& fds, std::error_code& ec,
+                      const std::vector<std::FILE*>& guardados = {}) {
 #if defined(__linux__)
     // Every file's writing started first, so the disk works on all of them
     // at once and the waits below overlap.
     if (!ec)
         for (int fd : fds) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
+    for (std::FILE* f : guardados) {
+        if (!ec && ::fdatasync(fileno(f)) != 0) ec = std::error_code(errno, std::generic_category());
+        std::fclose(f);
+    }
     for (int fd : fds) {
         if (!ec && ::fdatasync(fd) != 0) ec = std::error_code(errno, std::generic_category());
         ::close(fd);
@@ -522,8 +564,15 @@ public:
         if (d < 0) return OperacionesArchivo::AsegurarEn(carpeta, nombres, ec);
         ec.clear();
         std::vector<int> fds;
+        std::vector<std::FILE*> guardados;
         fds.reserve(nombres.size());
+        guardados.reserve(nombres.size());
         for (const auto& n : nombres) {
+            if (ArchivosPorAsegurar* abiertos = carpeta.Abiertos())
+                if (std::FILE* f = abiertos->Soltar(n)) {
+                    guardados.push_back(f);
+                    continue;
+                }
             int fd;
             do {
                 fd = ::openat(d, n.c_str(), O_RDONLY | O_CLOEXEC);
@@ -534,7 +583,7 @@ public:
             }
             fds.push_back(fd);
         }
-        AsegurarAbiertos(fds, ec);
+        AsegurarAbiertos(fds, ec, guardados);
     }
 #endif
 };
@@ -644,6 +693,7 @@ Traslado::Traslado(const fs::path& carpetaTrabajo, OperacionesArchivo* operacion
 }
 
 Traslado::~Traslado() {
+    porAsegurar_.CerrarTodos();
     if (!confirmado_) BorrarProvisional(op_, provisional_);
 }
 
@@ -683,7 +733,8 @@ void Traslado::Confirmar() {
     const std::vector<std::string> nuevos = ArchivosDe(provisional_);
     const std::vector<std::string> viejos = Viejos();
     // The three folders, each opened once: their files are named in them.
-    const OperacionesArchivo::Carpeta enCarpeta(carpeta_), enProvisional(provisional_), enRespaldo(respaldo_);
+    const OperacionesArchivo::Carpeta enCarpeta(carpeta_), enProvisional(provisional_, &porAsegurar_),
+        enRespaldo(respaldo_);
     // No other program may have a table open while it is replaced.
     std::vector<TablaRetenida> retenidas = TablaRetenida::Retener(carpeta_, enCarpeta.Descriptor(), viejos);
 
@@ -693,6 +744,9 @@ void Traslado::Confirmar() {
     // gone.
     std::error_code ec;
     op_.AsegurarEn(enProvisional, nuevos, ec);
+    // Whatever the flush left open closes now: no new table stays locked
+    // by this run once it is in the working folder.
+    porAsegurar_.CerrarTodos();
     if (ec) throw ErrorColocar(carpeta_, ec, "No se ha cambiado nada.");
     op_.CrearCarpeta(respaldo_, ec);
     if (ec == std::errc::file_exists) {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "tables/cerrojo.h"
+#include "tables/tabla.h"
 
 namespace tablas {
 
@@ -59,7 +60,11 @@ public:
     // (no path made, and none looked up, per file).
     class Carpeta {
     public:
-        explicit Carpeta(std::filesystem::path ruta) : ruta_(std::move(ruta)) {}
+        // `abiertos`: files of this folder kept open since they were
+        // written, which AsegurarEn sends to disk through their descriptors
+        // (taking and closing them) instead of opening them again.
+        explicit Carpeta(std::filesystem::path ruta, ArchivosPorAsegurar* abiertos = nullptr)
+            : ruta_(std::move(ruta)), abiertos_(abiertos) {}
         Carpeta(const Carpeta&) = delete;
         Carpeta& operator=(const Carpeta&) = delete;
         ~Carpeta();
@@ -69,9 +74,11 @@ public:
         // The open folder (POSIX), opened when first asked for; -1 when it
         // cannot be opened.
         int Descriptor() const;
+        ArchivosPorAsegurar* Abiertos() const { return abiertos_; }
 
     private:
         std::filesystem::path ruta_;
+        ArchivosPorAsegurar* abiertos_;
         mutable int fd_ = -2;  // not opened yet
     };
     // The same operations on files named in folders. By default they are
@@ -98,6 +105,9 @@ public:
 
     // Where the new tables are built.
     const std::filesystem::path& Provisional() const { return provisional_; }
+    // Where the tables built there may be left open as they close: the move
+    // sends them to disk through those descriptors.
+    ArchivosPorAsegurar& PorAsegurar() { return porAsegurar_; }
 
     // Moves the new tables in. Before anything changes it stops, with a
     // Spanish message, when a folder stands where a table goes or when a
@@ -124,6 +134,7 @@ private:
 
     std::filesystem::path carpeta_, provisional_, respaldo_;
     OperacionesArchivo& op_;
+    ArchivosPorAsegurar porAsegurar_;
     bool confirmado_ = false;
 };
 

@@ -58,6 +58,7 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         tablas::Traslado traslado(opciones.carpetaTrabajo, opciones.operaciones);
         Contexto ctx{doc, documento, traslado.Provisional(), opciones.tablaReferencia, reloj, ui};
         ctx.carpetaPropia = true;  // the staging folder, made for this run
+        ctx.tablas.EntregarAlCerrar(&traslado.PorAsegurar());
         // A user about to choose frames learns first that a table is open in
         // another program (the check at the move stays the one that counts).
         ctx.antesDePreguntar = [&traslado] {

@@ -65,11 +65,14 @@ void TablasCreadas::Crear(const std::filesystem::path& carpeta, bool propia, con
         // Created again: the earlier one is closed first and then replaced.
         tablas::Tabla anterior = std::move(c->abierta);
         anterior.Cerrar();
+        if (porAsegurar_) porAsegurar_->Cerrar(esquema.nombre + ".DBF");
     } else if (propia) {
         // A name the run's own folder has never held.
         c = &Anotar(esquema.nombre);
-        c->abierta = tablas::Tabla::Nueva(tablas::RutaUtf8(carpeta, esquema.nombre + ".DBF"), esquema, reloj);
+        std::string nombre = esquema.nombre + ".DBF";
+        c->abierta = tablas::Tabla::Nueva(tablas::RutaUtf8(carpeta, nombre), esquema, reloj);
         c->abierta.NotarFilasAlCerrar(&c->filas);
+        if (porAsegurar_) c->abierta.EntregarAlCerrar(porAsegurar_, std::move(nombre));
         return;
     } else {
         c = &Anotar(esquema.nombre);
@@ -82,10 +85,13 @@ tablas::Tabla TablasCreadas::Abrir(const std::filesystem::path& carpeta, const t
                                    const core::Reloj& reloj) {
     Creada* c = Buscar(esquema.nombre);
     if (c && c->abierta.Abierta()) return std::move(c->abierta);
-    tablas::Tabla t =
-        tablas::Tabla::Abrir(tablas::RutaUtf8(carpeta, esquema.nombre + ".DBF"), tablas::Acceso::Exclusivo, &reloj);
+    std::string nombre = esquema.nombre + ".DBF";
+    // The file left open when it closed holds its lock: it closes first.
+    if (porAsegurar_) porAsegurar_->Cerrar(nombre);
+    tablas::Tabla t = tablas::Tabla::Abrir(tablas::RutaUtf8(carpeta, nombre), tablas::Acceso::Exclusivo, &reloj);
     if (!c) c = &Anotar(esquema.nombre);
     t.NotarFilasAlCerrar(&c->filas);
+    if (porAsegurar_) t.EntregarAlCerrar(porAsegurar_, std::move(nombre));
     return t;
 }
 

@@ -51,6 +51,9 @@ public:
     void CerrarPendientes();
     // The rows of a table as it was last closed; none when it never was.
     std::optional<std::uint32_t> Filas(const std::string& nombre) const;
+    // The tables of the run's own folder leave their files open in
+    // `abiertos` as they close, to be sent to disk through them.
+    void EntregarAlCerrar(tablas::ArchivosPorAsegurar* abiertos) { porAsegurar_ = abiertos; }
 
 private:
     struct Creada {
@@ -62,6 +65,7 @@ private:
     Creada* Buscar(const std::string& nombre);
     Creada& Anotar(const std::string& nombre);
     std::vector<std::unique_ptr<Creada>> creadas_;
+    tablas::ArchivosPorAsegurar* porAsegurar_ = nullptr;
 };
 
 struct Contexto {

@@ -402,6 +402,43 @@ TEST_F(MotorTablas, AperturaExclusivaFallaMientrasOtroLaTiene) {
     EXPECT_TRUE(c.Abierta());
 }
 
+// A table whose file is left open as it closes: the file is complete at
+// once and the table stays held until that file closes; a table of the same
+// name closing later closes the earlier file. (Windows closes the file with
+// the table.)
+TEST_F(MotorTablas, TablaQueDejaSuArchivoAbiertoQuedaCompletaYRetenida) {
+    ArchivosPorAsegurar abiertos;
+    Tabla t = Tabla::Nueva(dir / "PROFT.DBF", esquemas::PROFT(), kReloj);
+    t.EntregarAlCerrar(&abiertos, "PROFT.DBF");
+    t.Agregar();
+    t.EscribirTexto(0, "X1");
+    t.Grabar();
+    t.Cerrar();
+    const auto abrir = [&] { return Tabla::Abrir(dir / "PROFT.DBF", Acceso::Exclusivo, &kReloj); };
+#if defined(_WIN32)
+    EXPECT_EQ(abiertos.Soltar("PROFT.DBF"), nullptr);
+#else
+    EXPECT_THROW(abrir(), ErrorTabla);
+    std::FILE* f = abiertos.Soltar("PROFT.DBF");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(abiertos.Soltar("PROFT.DBF"), nullptr);
+    std::fclose(f);
+#endif
+    Tabla a = abrir();
+    EXPECT_EQ(a.ContarFilas(), 1u);
+    EXPECT_EQ(a.LeerTexto(0), "X1");
+    a.EntregarAlCerrar(&abiertos, "PROFT.DBF");
+    a.Cerrar();
+    Tabla b = Tabla::Abrir(dir / "PROFT.DBF", Acceso::Compartido);  // the file above closed first
+    b.EntregarAlCerrar(&abiertos, "PROFT.DBF");
+    b.Cerrar();
+#if !defined(_WIN32)
+    EXPECT_THROW(abrir(), ErrorTabla);
+#endif
+    abiertos.Cerrar("PROFT.DBF");
+    EXPECT_TRUE(abrir().Abierta());
+}
+
 // A table made by Nueva is, once closed, byte for byte the table Crear and
 // Abrir give with the same rows: small, longer than the write buffer (its
 // header goes first, its rows in several writes), and with an index and no

@@ -48,9 +48,28 @@ protected:
     }
 };
 
+// Descriptors this process has open (-1 where it cannot tell).
+int DescriptoresAbiertos() {
+#if defined(__linux__)
+    std::error_code ec;
+    int n = 0;
+    for (fs::directory_iterator it("/proc/self/fd", ec), fin; !ec && it != fin; it.increment(ec)) ++n;
+    return ec ? -1 : n;
+#else
+    return -1;
+#endif
+}
+
 TEST_F(Ejecucion, TerminaConProcesoFinalizado) {
     CarpetaConTablasViejas();
+    const int descriptores = DescriptoresAbiertos();
     ConvertirBien(Completo());
+    // Nothing of the run stays open: every new table can be had exclusively.
+    EXPECT_EQ(DescriptoresAbiertos(), descriptores);
+    for (const char* t : {"ASIGNOMT", "ASIGNOMT2", "ASIGT", "AULAT", "CURSOST", "DIASHORAST", "DIASHORAST2",
+                          "GRUPOST", "PERIODOS", "PROFT"})
+        EXPECT_TRUE(tablas::Tabla::Abrir(trabajo / (std::string(t) + ".DBF"), tablas::Acceso::Exclusivo).Abierta())
+            << t;
     EXPECT_EQ(usuario.mensajes, (std::vector<std::string>{msg::kProcesoFinalizado}));
     EXPECT_TRUE(usuario.errores.empty());
 
@@ -85,7 +104,9 @@ TEST_F(Ejecucion, UnDocumentoYaCargadoNoSeLeeOtraVez) {
 TEST_F(Ejecucion, FalloEnElUltimoPasoNoCambiaNada) {
     CarpetaConTablasViejas();
     const auto antes = Contenido(trabajo);
+    const int descriptores = DescriptoresAbiertos();
     EXPECT_EQ(Convertir(Completo("8:30")), core::FinEjecucion::Error);
+    EXPECT_EQ(DescriptoresAbiertos(), descriptores);  // the tables the steps closed are closed
     EXPECT_EQ(usuario.errores, (std::vector<std::string>{
                                    "'8:30' no es un valor entero v\xE1lido\n"
                                    "Error en el paso 7 de 7 (los tramos horarios y los marcos, TransformarTramos)."}));
