@@ -429,14 +429,14 @@ TEST_F(MotorTablas, TablaQueDejaSuArchivoAbiertoQuedaCompletaYRetenida) {
     EXPECT_EQ(a.LeerTexto(0), "X1");
     a.EntregarAlCerrar(&abiertos, "PROFT.DBF");
     a.Cerrar();
-    Tabla b = Tabla::Abrir(dir / "PROFT.DBF", Acceso::Compartido);  // the file above closed first
-    b.EntregarAlCerrar(&abiertos, "PROFT.DBF");
-    b.Cerrar();
 #if !defined(_WIN32)
     EXPECT_THROW(abrir(), ErrorTabla);
+    // Another file kept under the name closes the table's.
+    abiertos.Tomar("PROFT.DBF", std::fopen((dir / "otro").c_str(), "wb"));
 #endif
-    abiertos.Cerrar("PROFT.DBF");
     EXPECT_TRUE(abrir().Abierta());
+    abiertos.CerrarTodos();
+    EXPECT_EQ(abiertos.Soltar("PROFT.DBF"), nullptr);
 }
 
 // A table made by Nueva is, once closed, byte for byte the table Crear and
