@@ -821,6 +821,28 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
     return t;
 }
 
+Tabla Tabla::Retomar(std::FILE* f, std::filesystem::path archivo, const core::Reloj* reloj) {
+    Tabla t;
+    t.impl_ = std::make_unique<Impl>();
+    Impl& m = *t.impl_;
+    m.f = f;  // closed with the table from here on
+    m.archivo = std::move(archivo);
+    m.reloj = reloj;
+#ifdef _WIN32
+    const std::uint64_t tam = static_cast<std::uint64_t>(_filelengthi64(_fileno(f)));
+#else
+    struct stat st {};
+    if (::fstat(fileno(f), &st) != 0) m.Danada("no se puede ver su tama\xF1o");
+    const std::uint64_t tam = static_cast<std::uint64_t>(st.st_size);
+#endif
+    m.tamAlAbrir = tam;
+    std::vector<unsigned char> cab(static_cast<std::size_t>(std::min<std::uint64_t>(tam, 16u << 10)));
+    if (tam < 32 || LeerEn(m.f, 0, cab.data(), cab.size()) != cab.size()) m.Danada("el archivo es demasiado corto");
+    m.LeerCabecera(cab, tam);
+    t.escritura_ = &m.escritura;
+    return t;
+}
+
 void Tabla::Impl::LeerCabecera(std::vector<unsigned char>& cab, std::uint64_t tam) {
     Impl& m = *this;
     const unsigned char* c32 = cab.data();

@@ -106,6 +106,11 @@ public:
     // changing a table whose header announces a production index (.MDX).
     static Tabla Abrir(const std::filesystem::path& archivo, Acceso acceso = Acceso::Compartido,
                        const core::Reloj* reloj = nullptr);
+    // Opens again, exclusively, the table whose file Cerrar left open (see
+    // EntregarAlCerrar) and that was taken back with
+    // ArchivosPorAsegurar::Soltar: through that file, which still holds the
+    // table's lock, without looking its path up again. The table owns `f`.
+    static Tabla Retomar(std::FILE* f, std::filesystem::path archivo, const core::Reloj* reloj);
 
     Tabla();
     Tabla(Tabla&&) noexcept;

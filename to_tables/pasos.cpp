@@ -86,9 +86,11 @@ tablas::Tabla TablasCreadas::Abrir(const std::filesystem::path& carpeta, const t
     Creada* c = Buscar(esquema.nombre);
     if (c && c->abierta.Abierta()) return std::move(c->abierta);
     std::string nombre = esquema.nombre + ".DBF";
-    // The file left open when it closed holds its lock: it closes first.
-    if (porAsegurar_) porAsegurar_->Cerrar(nombre);
-    tablas::Tabla t = tablas::Tabla::Abrir(tablas::RutaUtf8(carpeta, nombre), tablas::Acceso::Exclusivo, &reloj);
+    // The file left open when the table last closed opens it again.
+    std::FILE* abierto = porAsegurar_ ? porAsegurar_->Soltar(nombre) : nullptr;
+    tablas::Tabla t =
+        abierto ? tablas::Tabla::Retomar(abierto, tablas::RutaUtf8(carpeta, nombre), &reloj)
+                : tablas::Tabla::Abrir(tablas::RutaUtf8(carpeta, nombre), tablas::Acceso::Exclusivo, &reloj);
     if (!c) c = &Anotar(esquema.nombre);
     t.NotarFilasAlCerrar(&c->filas);
     if (porAsegurar_) t.EntregarAlCerrar(porAsegurar_, std::move(nombre));

@@ -403,9 +403,9 @@ TEST_F(MotorTablas, AperturaExclusivaFallaMientrasOtroLaTiene) {
 }
 
 // A table whose file is left open as it closes: the file is complete at
-// once and the table stays held until that file closes; a table of the same
-// name closing later closes the earlier file. (Windows closes the file with
-// the table.)
+// once, the table stays held until that file closes and opens again through
+// it; another file kept under the same name closes it. (Windows closes the
+// file with the table.)
 TEST_F(MotorTablas, TablaQueDejaSuArchivoAbiertoQuedaCompletaYRetenida) {
     ArchivosPorAsegurar abiertos;
     Tabla t = Tabla::Nueva(dir / "PROFT.DBF", esquemas::PROFT(), kReloj);
@@ -415,17 +415,26 @@ TEST_F(MotorTablas, TablaQueDejaSuArchivoAbiertoQuedaCompletaYRetenida) {
     t.Grabar();
     t.Cerrar();
     const auto abrir = [&] { return Tabla::Abrir(dir / "PROFT.DBF", Acceso::Exclusivo, &kReloj); };
-#if defined(_WIN32)
-    EXPECT_EQ(abiertos.Soltar("PROFT.DBF"), nullptr);
-#else
+#if !defined(_WIN32)
     EXPECT_THROW(abrir(), ErrorTabla);
     std::FILE* f = abiertos.Soltar("PROFT.DBF");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(abiertos.Soltar("PROFT.DBF"), nullptr);
-    std::fclose(f);
+    // Opened again through the file kept, which still holds it.
+    Tabla r = Tabla::Retomar(f, dir / "PROFT.DBF", &kReloj);
+    EXPECT_THROW(abrir(), ErrorTabla);
+    EXPECT_EQ(r.ContarFilas(), 1u);
+    r.Agregar();
+    r.EscribirTexto(0, "X2");
+    r.Grabar();
+    r.Cerrar();
+    const std::size_t filas = 2;
+#else
+    EXPECT_EQ(abiertos.Soltar("PROFT.DBF"), nullptr);
+    const std::size_t filas = 1;
 #endif
     Tabla a = abrir();
-    EXPECT_EQ(a.ContarFilas(), 1u);
+    EXPECT_EQ(a.ContarFilas(), filas);
     EXPECT_EQ(a.LeerTexto(0), "X1");
     a.EntregarAlCerrar(&abiertos, "PROFT.DBF");
     a.Cerrar();
