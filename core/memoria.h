@@ -49,4 +49,18 @@ struct MemoriaGrande {
 template <class T>
 using VectorGrande = std::vector<T, MemoriaGrande<T>>;
 
+// Makes room for `extra` more elements of an array that grows a little at a
+// time (doubling). Past 128 kB it jumps to a whole huge page at once, so that
+// its growth costs one fault per 2 MB, not one per 4 kB of the smaller steps.
+template <class T>
+void PrepararCrecimiento(VectorGrande<T>& v, std::size_t extra) {
+    const std::size_t falta = v.size() + extra;
+    if (falta <= v.capacity()) return;
+    std::size_t tam = falta > v.capacity() * 2 ? falta : v.capacity() * 2;
+    constexpr std::size_t umbral = (std::size_t(128) << 10) / sizeof(T);
+    constexpr std::size_t pagina = MemoriaGrande<T>::kPagina / sizeof(T);
+    if (tam > umbral && tam < pagina) tam = pagina;
+    v.reserve(tam);
+}
+
 }  // namespace core

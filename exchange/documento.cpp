@@ -362,7 +362,7 @@ private:
     bool enDoctype_ = false;
     bool enCdata_ = false;
     bool ultimoFueApertura_ = false;           // the last event was a start tag
-    std::vector<Registro>* bloque_ = nullptr;  // the block being read, when kept
+    Registros* bloque_ = nullptr;        // the block being read, when kept
     std::uint64_t posiciones_ = 0;             // ...and the positions of its values kept
     std::uint64_t relleno_ = 0;                // ...the top bit when every position from 64 on is kept
     std::uint64_t restantes_ = 0;              // the positions kept from the next value of the record on
@@ -480,6 +480,7 @@ void Documento::Lector::AnotarLinea() {
 }
 
 void Documento::Lector::TerminarRegistro() {
+    core::PrepararCrecimiento(*bloque_, 1);
     bloque_->push_back(Registro(
         doc_.Guardar(fines_.get(), finesUsados_, std::string_view(registro_.get(), usados_), lineaRegistro_)));
 }
@@ -1025,8 +1026,8 @@ ResultadoCarga Documento::CargarBloques(const std::filesystem::path& archivo, co
     return Leer(archivo, &bloques);
 }
 
-const std::vector<Registro>& Documento::Bloque(std::string_view bloque) const {
-    static const std::vector<Registro> kNinguno;
+const Registros& Documento::Bloque(std::string_view bloque) const {
+    static const Registros kNinguno;
     for (const auto& b : bloques_)
         if (b.nombre == bloque) return b.registros;
     return kNinguno;
@@ -1034,6 +1035,6 @@ const std::vector<Registro>& Documento::Bloque(std::string_view bloque) const {
 
 // ---- The reading rules ----
 
-const std::vector<Registro>& LeerBloque(const Documento& doc, std::string_view bloque) { return doc.Bloque(bloque); }
+const Registros& LeerBloque(const Documento& doc, std::string_view bloque) { return doc.Bloque(bloque); }
 
 }  // namespace exchange

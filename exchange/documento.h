@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/memoria.h"
 #include "exchange/ansi.h"
 #include "exchange/texto.h"
 
@@ -95,6 +96,10 @@ struct BloqueLeido {
     std::uint64_t posiciones = ~std::uint64_t(0);
 };
 
+// The records of a block, in document order. A large list lives in huge
+// pages where the system lends them: it grows by the million at scale.
+using Registros = core::VectorGrande<Registro>;
+
 class Documento {
 public:
     Documento();
@@ -112,7 +117,7 @@ public:
 
     // The records of every block named `bloque` under /SERVICIO/BLOQUE_DATOS,
     // in document order (several such blocks read as one).
-    const std::vector<Registro>& Bloque(std::string_view bloque) const;
+    const Registros& Bloque(std::string_view bloque) const;
 
     const Prologo& PrologoLeido() const { return prologo_; }
     // The encoding the file was read in (never Codificacion::Utf16).
@@ -147,7 +152,7 @@ private:
 
     struct BloqueGuardado {
         std::string nombre;
-        std::vector<Registro> registros;
+        Registros registros;
         std::uint64_t posiciones = ~std::uint64_t(0);
     };
     std::vector<BloqueGuardado> bloques_;
@@ -166,7 +171,7 @@ private:
 };
 
 // The records of `bloque` (see Documento::Bloque).
-const std::vector<Registro>& LeerBloque(const Documento& doc, std::string_view bloque);
+const Registros& LeerBloque(const Documento& doc, std::string_view bloque);
 
 // The number of `dato` children of a record.
 inline int ContarDatos(const Registro& registro) { return registro.Cuantos(); }

@@ -186,7 +186,8 @@ std::size_t TablaTextos::Insertar(std::string_view texto, bool* nuevo) {
     r.largo = static_cast<std::uint32_t>(texto.size());
     r.numero = static_cast<std::uint32_t>(cuantos_);
     r.hash = hash;
-    textos_.append(texto);
+    core::PrepararCrecimiento(textos_, texto.size());
+    textos_.insert(textos_.end(), texto.begin(), texto.end());
     return cuantos_++;
 }
 

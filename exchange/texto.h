@@ -69,7 +69,7 @@ private:
     std::size_t Posicion(std::string_view texto, std::uint32_t hash) const;
     void Crecer(std::size_t tam);  // to `tam` slots, a power of two
 
-    std::string textos_;
+    core::VectorGrande<char> textos_;
     core::VectorGrande<Ranura> ranuras_;   // a power of two long, at most half full
     std::size_t cuantos_ = 0;
 };

@@ -33,7 +33,7 @@ int Minutos(const std::string& texto) {
 
 // The frame codes the run uses. Several frame records: the user's choice, one
 // 10-character piece per frame; one record: its trimmed code; none: no frame.
-std::string MarcosElegidos(Contexto& ctx, const std::vector<Registro>& jornadas) {
+std::string MarcosElegidos(Contexto& ctx, const Registros& jornadas) {
     if (jornadas.size() <= 1) return jornadas.empty() ? std::string() : LeerDato(jornadas[0], 0);
     // The dialog shows the frames of the run's own copy of the document.
     const DatosMarcos marcos = MarcosDe(ctx.documento);
