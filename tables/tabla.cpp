@@ -319,6 +319,15 @@ struct Tabla::Impl {
     // Leaves the table at its first row.
     void LeerCabecera(std::vector<unsigned char>& cab, std::uint64_t tam);
 
+    // Reads the header of the file just opened, of `tam` bytes, with one read
+    // that also brings a small table's rows.
+    void LeerInicio(std::uint64_t tam) {
+        tamAlAbrir = tam;
+        std::vector<unsigned char> cab(static_cast<std::size_t>(std::min<std::uint64_t>(tam, 16u << 10)));
+        if (tam < 32 || LeerEn(f, 0, cab.data(), cab.size()) != cab.size()) Danada("el archivo es demasiado corto");
+        LeerCabecera(cab, tam);
+    }
+
     [[noreturn]] void Error(const std::string& motivo) const {
         throw ErrorTabla("Tabla " + NombreAnsi() + ": " + motivo);
     }
@@ -810,13 +819,7 @@ Tabla Tabla::Abrir(const std::filesystem::path& archivo, Acceso acceso, const co
     if (!m.f) throw ErrorTabla("No se puede abrir la tabla " + m.NombreAnsi() + " (\xBF" "sin permiso de lectura?).");
     std::setvbuf(m.f, nullptr, _IONBF, 0);
     if (!BloquearArchivo(m.f, acceso)) m.EnUso();
-    m.tamAlAbrir = tam;
-
-    // The header of most tables comes with one read, and a small table's
-    // rows with it.
-    std::vector<unsigned char> cab(static_cast<std::size_t>(std::min<std::uint64_t>(tam, 16u << 10)));
-    if (tam < 32 || LeerEn(m.f, 0, cab.data(), cab.size()) != cab.size()) m.Danada("el archivo es demasiado corto");
-    m.LeerCabecera(cab, tam);
+    m.LeerInicio(tam);
     t.escritura_ = &m.escritura;
     return t;
 }
@@ -835,10 +838,7 @@ Tabla Tabla::Retomar(std::FILE* f, std::filesystem::path archivo, const core::Re
     if (::fstat(fileno(f), &st) != 0) m.Danada("no se puede ver su tama\xF1o");
     const std::uint64_t tam = static_cast<std::uint64_t>(st.st_size);
 #endif
-    m.tamAlAbrir = tam;
-    std::vector<unsigned char> cab(static_cast<std::size_t>(std::min<std::uint64_t>(tam, 16u << 10)));
-    if (tam < 32 || LeerEn(m.f, 0, cab.data(), cab.size()) != cab.size()) m.Danada("el archivo es demasiado corto");
-    m.LeerCabecera(cab, tam);
+    m.LeerInicio(tam);
     t.escritura_ = &m.escritura;
     return t;
 }
