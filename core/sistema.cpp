@@ -159,22 +159,26 @@ bool ProcesoVivo(long pid) {
 #endif
 }
 
+std::size_t FalloEscritura::Permitidos(std::size_t n) const {
+    if (limite_ == kSinLimite) return n;
+    const std::uint64_t quedan = limite_ > escritos_ ? limite_ - escritos_ : 0;
+    return quedan < n ? static_cast<std::size_t>(quedan) : n;
+}
+
+void FalloEscritura::Notar(std::size_t hechos, std::size_t permitidos, std::size_t n) {
+    escritos_ += hechos;
+    if (hechos == permitidos && permitidos < n) {
+        fallo_ = true;
+        errno = ENOSPC;
+    }
+}
+
 std::size_t EscribirBytes(std::FILE* f, const void* datos, std::size_t n) {
     FalloEscritura* p = gFallo;
     if (!p) return std::fwrite(datos, 1, n, f);
-    std::size_t permitidos = n;
-    if (p->limite_ != FalloEscritura::kSinLimite) {
-        const std::uint64_t quedan = p->limite_ > p->escritos_ ? p->limite_ - p->escritos_ : 0;
-        if (quedan < n) permitidos = static_cast<std::size_t>(quedan);
-    }
-    std::size_t hechos = permitidos ? std::fwrite(datos, 1, permitidos, f) : 0;
-    p->escritos_ += hechos;
-    if (hechos < n) {
-        if (permitidos < n) {
-            p->fallo_ = true;
-            errno = ENOSPC;
-        }
-    }
+    const std::size_t permitidos = p->Permitidos(n);
+    const std::size_t hechos = permitidos ? std::fwrite(datos, 1, permitidos, f) : 0;
+    p->Notar(hechos, permitidos, n);
     return hechos;
 }
 
@@ -182,11 +186,7 @@ std::size_t EscribirBytesEn(std::FILE* f, std::uint64_t posicion, std::initializ
     std::size_t n = 0;
     for (const Trozo& t : trozos) n += t.n;
     FalloEscritura* p = gFallo;
-    std::size_t permitidos = n;
-    if (p && p->limite_ != FalloEscritura::kSinLimite) {
-        const std::uint64_t quedan = p->limite_ > p->escritos_ ? p->limite_ - p->escritos_ : 0;
-        if (quedan < n) permitidos = static_cast<std::size_t>(quedan);
-    }
+    const std::size_t permitidos = p ? p->Permitidos(n) : n;
     std::size_t hechos = 0;
 #if defined(_WIN32)
     if (permitidos > 0 && _fseeki64(f, static_cast<__int64>(posicion), SEEK_SET) == 0) {
@@ -232,13 +232,7 @@ std::size_t EscribirBytesEn(std::FILE* f, std::uint64_t posicion, std::initializ
         dentro += k;
     }
 #endif
-    if (p) {
-        p->escritos_ += hechos;
-        if (hechos == permitidos && permitidos < n) {
-            p->fallo_ = true;
-            errno = ENOSPC;
-        }
-    }
+    if (p) p->Notar(hechos, permitidos, n);
     return hechos;
 }
 

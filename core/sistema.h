@@ -107,6 +107,11 @@ private:
     std::uint64_t limite_;
     std::uint64_t escritos_ = 0;
     bool fallo_ = false;
+    // How many of `n` bytes a write may still make before the disk is full.
+    std::size_t Permitidos(std::size_t n) const;
+    // Counts `hechos` bytes written of `n` asked, `permitidos` of them
+    // allowed; a write cut short by the limit fails as on a full disk.
+    void Notar(std::size_t hechos, std::size_t permitidos, std::size_t n);
     friend std::size_t EscribirBytes(std::FILE*, const void*, std::size_t);
     friend std::size_t EscribirBytesEn(std::FILE*, std::uint64_t, std::initializer_list<Trozo>);
 };
