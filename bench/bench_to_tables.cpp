@@ -36,6 +36,7 @@
 #include "base_expat.h"
 #include "core/resultado.h"
 #include "core/interaccion.h"
+#include "core/memoria.h"
 #include "core/reloj.h"
 #include "exchange/ansi.h"
 #include "tables/esquemas.h"
@@ -330,6 +331,23 @@ std::vector<TablaEscrita> TablasEscritas(const fs::path& carpeta) {
 std::map<int, std::vector<TablaEscrita>> gEscritas;
 std::map<std::string, double> gPicos;  // benchmark name -> peak heap MB
 
+// Each timed run's own time, by benchmark name: the figures are their
+// medians, which a shared machine's bursts of load move far less than the
+// mean the benchmark library reports.
+using Reloj = std::chrono::steady_clock;
+std::map<std::string, std::vector<double>> gTiempos;
+
+double Milisegundos(Reloj::time_point desde) {
+    return std::chrono::duration<double, std::milli>(Reloj::now() - desde).count();
+}
+
+double Mediana(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // The bare baseline: a streaming walk over the document's values with the
 // parser alone, then the same rows written by a plain formatter.
 bool Base(const Tamano& t, const std::vector<TablaEscrita>& escritas) {
@@ -366,14 +384,18 @@ bool Base(const Tamano& t, const std::vector<TablaEscrita>& escritas) {
     return true;
 }
 
-// A run of the conversion; false (with the error set on `st`) when it does not finish.
-bool Convertir(const Tamano& t, benchmark::State& st) {
+// A run of the conversion: empty when it finishes, else its message.
+std::string Convertir(const Tamano& t) {
     to_tables::OpcionesConversion op{t.trabajo, t.referencia, nullptr};
     UsuarioBench ui;
     const core::Resultado r = to_tables::ConvertirDocumentoATablas(t.documento, ui, op);
-    if (r.Finalizado()) return true;
-    st.SkipWithError(exchange::AnsiAUtf8(r.mensaje).c_str());
-    return false;
+    return r.Finalizado() ? std::string() : exchange::AnsiAUtf8(r.mensaje);
+}
+// The same, false (with the error set on `st`) when it does not finish.
+bool Convertir(const Tamano& t, benchmark::State& st) {
+    const std::string error = Convertir(t);
+    if (!error.empty()) st.SkipWithError(error.c_str());
+    return error.empty();
 }
 
 void BM_Conversion(benchmark::State& st) {
@@ -384,9 +406,12 @@ void BM_Conversion(benchmark::State& st) {
     // One untimed run first, as for the baseline: the process's first touch
     // of fresh memory is not part of either.
     if (!convertir()) return;
+    auto& tiempos = gTiempos["conversion/" + std::to_string(t.escuelas)];
     for (auto _ : st) {
         MedidaMemoria m;
+        const auto t0 = Reloj::now();
         if (!convertir()) return;
+        tiempos.push_back(Milisegundos(t0));
         pico = std::max(pico, m.PicoMB());
     }
     auto& escritas = gEscritas[t.escuelas];
@@ -407,6 +432,7 @@ void BM_Base(benchmark::State& st) {
     }
     double pico = 0;
     bool calentado = false;
+    auto& tiempos = gTiempos["base/" + std::to_string(t.escuelas)];
     for (auto _ : st) {
         if (!calentado) {  // the same untimed first run as the conversion's
             st.PauseTiming();
@@ -416,7 +442,9 @@ void BM_Base(benchmark::State& st) {
             st.ResumeTiming();
         }
         MedidaMemoria m;
+        const auto t0 = Reloj::now();
         if (!Base(t, it->second)) st.SkipWithError("expat");
+        tiempos.push_back(Milisegundos(t0));
         pico = std::max(pico, m.PicoMB());
     }
     st.counters["pico_MB"] = pico;
@@ -448,7 +476,6 @@ void BM_Pares(benchmark::State& st) {
         st.SkipWithError("la conversion debe medirse antes");
         return;
     }
-    using Reloj = std::chrono::steady_clock;
     std::vector<double> razones;
     for (auto _ : st) {
         const auto t0 = Reloj::now();
@@ -464,11 +491,39 @@ void BM_Pares(benchmark::State& st) {
         razones.push_back(std::chrono::duration<double>(t1 - t0).count() /
                           std::max(1e-9, std::chrono::duration<double>(t2 - t1).count()));
     }
-    std::sort(razones.begin(), razones.end());
-    const std::size_t n = razones.size();
-    const double mediana = n == 0 ? 0 : n % 2 ? razones[n / 2] : (razones[n / 2 - 1] + razones[n / 2]) / 2;
+    const double mediana = Mediana(std::move(razones));
     gMedianaPares[t.escuelas] = mediana;
     st.counters["razon_mediana"] = mediana;
+}
+
+// The time per record at every size, measured in rounds: each round runs
+// every size for about the same time (one run of the largest, ten of a size
+// ten times smaller, and so on), so that a burst of the machine's load falls
+// on all sizes alike instead of on whichever was being measured then. Each
+// size's figure is its median over the rounds, in microseconds per record
+// (the document's records and the rows written).
+std::map<int, double> TiempoPorRegistroEnRondas(const std::vector<int>& escuelas, int rondas) {
+    std::map<int, std::vector<double>> porRonda;
+    const int mayor = *std::max_element(escuelas.begin(), escuelas.end());
+    for (int r = 0; r < rondas; ++r) {
+        for (int e : escuelas) {
+            const Tamano& t = Preparar(e);
+            std::size_t filas = 0;
+            for (const auto& te : gEscritas[e]) filas += te.filas;
+            const int veces = std::max(1, mayor / e);
+            const auto t0 = Reloj::now();
+            for (int v = 0; v < veces; ++v) {
+                if (const std::string error = Convertir(t); !error.empty()) {
+                    std::fprintf(stderr, "%s\n", error.c_str());
+                    return {};
+                }
+            }
+            porRonda[e].push_back(Milisegundos(t0) * 1000.0 / veces / double(t.registros + filas));
+        }
+    }
+    std::map<int, double> r;
+    for (auto& [e, v] : porRonda) r[e] = Mediana(std::move(v));
+    return r;
 }
 
 class Recolector : public benchmark::ConsoleReporter {
@@ -486,10 +541,12 @@ int main(int argc, char** argv) {
     std::vector<int> escuelas = {1, 10, 100};
     std::vector<char*> args;
     bool conservar = false;
-    int materias = 0;
+    int materias = 0, rondas = 5;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--conservar") == 0) {
             conservar = true;
+        } else if (std::strncmp(argv[i], "--rondas=", 9) == 0) {
+            rondas = std::atoi(argv[i] + 9);
         } else if (std::strncmp(argv[i], "--materias=", 11) == 0) {
             materias = std::atoi(argv[i] + 11);
         } else if (std::strncmp(argv[i], "--escuelas=", 11) == 0) {
@@ -501,13 +558,14 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
         }
     }
+    core::ConservarMemoriaLiberada();  // as the programs do when they start
     int n = static_cast<int>(args.size());
     // A document of no school (its blocks empty): what a run costs whatever
     // its size.
     benchmark::RegisterBenchmark("conversion", BM_Conversion)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("base", BM_Base)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond);
     for (int e : escuelas) {
-        const int iter = e >= 1000 ? 2 : e >= 100 ? 5 : e >= 10 ? 20 : 100;
+        const int iter = e >= 1000 ? 5 : e >= 100 ? 5 : e >= 10 ? 20 : 100;
         benchmark::RegisterBenchmark("conversion", BM_Conversion)->Arg(e)->Iterations(iter)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("base", BM_Base)->Arg(e)->Iterations(iter)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("pares", BM_Pares)->Arg(e)->Iterations(std::max(iter, 5))->Unit(benchmark::kMillisecond);
@@ -522,11 +580,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&rec);
 
     auto tiempo = [&](const std::string& nombre, int e) {
+        if (const auto it = gTiempos.find(nombre + "/" + std::to_string(e)); it != gTiempos.end())
+            return Mediana(it->second);
         const std::string prefijo = nombre + "/" + std::to_string(e) + "/iterations:";
         for (const auto& [n, ms] : rec.tiempos)
             if (n.rfind(prefijo, 0) == 0) return ms;
         return 0.0;
     };
+    std::printf("\n(tiempos: la mediana de las ejecuciones medidas de cada tamano)");
     std::printf("\n%8s %10s %10s %9s %10s %10s %9s %12s %12s\n", "escuelas", "conv ms", "base ms", "tiempo x",
                 "conv MB", "doc MB", "MB/MBdoc", "us/registro", "base us/reg");
     std::vector<double> porRegistro, basePorRegistro, relativo;
@@ -560,9 +621,18 @@ int main(int argc, char** argv) {
                     ultimaMemoria, ultimaMemoria / 6.6);
     }
     if (porRegistro.size() > 1) {
+        const std::map<int, double> enRondas = TiempoPorRegistroEnRondas(escuelas, rondas);
+        std::printf("  tiempo por registro (documento + filas escritas), en %d rondas alternadas:", rondas);
+        double rmin = 0, rmax = 0;
+        for (const auto& [e, us] : enRondas) {
+            std::printf(" %d escuelas %.3f us;", e, us);
+            rmin = rmin == 0 ? us : std::min(rmin, us);
+            rmax = std::max(rmax, us);
+        }
+        std::printf(" max/min = %.2f\n    (ESTA es la cifra del objetivo: <= 1.2 de 1 a 1000 escuelas)\n",
+                    rmin > 0 ? rmax / rmin : 0);
         const auto [mn, mx] = std::minmax_element(porRegistro.begin(), porRegistro.end());
-        std::printf("  tiempo por registro (documento + filas escritas): max/min = %.2f "
-                    "(ESTA es la cifra del objetivo: <= 1.2 de 1 a 1000 escuelas)\n",
+        std::printf("  tiempo por registro en la tabla de arriba (cada tamano medido aparte): max/min = %.2f\n",
                     *mn > 0 ? *mx / *mn : 0);
         // The baseline's own spread: the floor that opening the document and
         // creating ten files once per run sets on a small document.

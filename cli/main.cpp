@@ -6,6 +6,7 @@
 #include "cli/comandos.h"
 #include "core/consola.h"
 #include "core/errores.h"
+#include "core/memoria.h"
 #include "core/sistema.h"
 #include "exchange/ansi.h"
 
@@ -79,6 +80,7 @@ const char* kAyuda =
 }  // namespace
 
 int main(int argc, char** argv) {
+    core::ConservarMemoriaLiberada();
     if (argc < 2) return cli::ErrorDeUso("", "falta la ORDEN", kAyuda);
     const std::string orden = argv[1];
     const cli::Argumentos resto(argv + 2, argv + argc);

@@ -13,6 +13,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace core {
 
@@ -61,6 +64,18 @@ void PrepararCrecimiento(VectorGrande<T>& v, std::size_t extra) {
     constexpr std::size_t pagina = MemoriaGrande<T>::kPagina / sizeof(T);
     if (tam > umbral && tam < pagina) tam = pagina;
     v.reserve(tam);
+}
+
+// Called once when a program starts: memory a run frees stays with the
+// process, up to some tens of megabytes, for the next allocation or the next
+// run to reuse, instead of going back to the system at once and coming back
+// as fresh pages (each a fault and a page of zeros) a moment later. Above
+// that, large blocks still go back to the system when freed.
+inline void ConservarMemoriaLiberada() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 }  // namespace core

@@ -209,6 +209,23 @@ public:
     bool empty() const { return usados_ == 0; }
     std::size_t capacity() const { return capacidad_; }
     void clear() { usados_ = 0; }
+    void swap(BuferFilas& o) noexcept {
+        std::swap(datos_, o.datos_);
+        std::swap(usados_, o.usados_);
+        std::swap(capacidad_, o.capacidad_);
+    }
+    // n bytes that the caller is about to overwrite (their old contents are not kept).
+    void resize_for_overwrite(std::size_t n) {
+        if (n > capacidad_) {
+            datos_ = std::make_unique_for_overwrite<char[]>(n);
+            capacidad_ = n;
+        }
+        usados_ = n;
+    }
+    void assign(const char* p, std::size_t n) {
+        clear();
+        append(p, n);
+    }
     void reserve(std::size_t n) {
         if (n <= capacidad_) return;
         auto nuevos = std::make_unique_for_overwrite<char[]>(n);
@@ -274,7 +291,7 @@ struct Tabla::Impl {
     std::uint64_t haciaDisco = 0;     // bytes from the start the system was told to write out
     std::uint32_t totalFilas = 0;     // rows in the file and in the append buffer
     BuferFilas agregadas;             // appended rows not yet written
-    std::string ventana;              // rows [vDesde, vHasta) of the file
+    BuferFilas ventana;               // rows [vDesde, vHasta) of the file
     std::uint32_t vDesde = 0, vHasta = 0;
     bool modificada = false;
 
@@ -391,7 +408,7 @@ struct Tabla::Impl {
         }
         filas = std::min<std::size_t>(filas, filasArchivo - desdeFila);
         actual = nullptr;
-        ventana.resize(filas * largoRegistro);
+        ventana.resize_for_overwrite(filas * largoRegistro);
         if (!BuscarEnCadena(f, largoCabecera + std::uint64_t(desdeFila) * largoRegistro) ||
             std::fread(ventana.data(), 1, ventana.size(), f) != ventana.size()) {
             vDesde = vHasta = 0;
@@ -581,8 +598,16 @@ struct Tabla::Impl {
             core::EscribirBytes(f, agregadas.data(), agregadas.size()) != agregadas.size()) {
             ErrorEscritura("no se pueden escribir las filas nuevas");
         }
+        // The rows just written become the read window, as they now are in
+        // the file: a new row copied from one of them is not read back, and
+        // the two buffers take turns instead of a new one being filled.
+        const std::uint32_t escritas = filasArchivo;
         filasArchivo += static_cast<std::uint32_t>(agregadas.size() / largoRegistro);
+        ventana.swap(agregadas);
+        vDesde = escritas;
+        vHasta = filasArchivo;
         agregadas.clear();
+        agregadas.reserve(ventana.capacity());
         actual = nullptr;
 #if defined(__linux__)
         // A long table goes to disk while it is being written, so that the

@@ -243,7 +243,9 @@ TEST_F(MotorTablas, CampoReescritoGuardaSoloElUltimoValor) {
 
 // A row that starts as a copy of an earlier one keeps every value not written
 // again, and a value written again replaces the copied one whole, also once
-// the earlier row has been written out to the file.
+// the earlier row has been written out to the file. Rows already written out
+// (the first ones and the latest batch) can be read and changed while rows
+// are still being added, and the copies made after the change see it.
 TEST_F(MotorTablas, FilaCopiadaGuardaLoQueNoSeReescribe) {
     const Esquema ancho{"ANCHO",
                         {{"A", 'C', 10, 0}, {"B", 'C', 250, 0}, {"N", 'N', 6, 2}, {"C", 'C', 250, 0},
@@ -272,19 +274,35 @@ TEST_F(MotorTablas, FilaCopiadaGuardaLoQueNoSeReescribe) {
             t.EscribirTexto(a, valorA(i));
             t.Grabar();
         }
+        for (const int fila : {5, 2000}) {
+            t.IrAFila(fila);
+            EXPECT_EQ(t.LeerTexto(a), valorA(fila - 3));
+            t.Editar();
+            t.EscribirTexto(b, "editada" + std::to_string(fila));
+            t.Grabar();
+        }
+        t.IrAFila(2000);
+        EXPECT_EQ(t.LeerTexto(b), "editada2000");
+        t.AgregarCopia(filas + 2 - 1999);  // a copy of row 2000 (at 1999 from 0)
+        t.Grabar();
+        t.AgregarCopia(filas + 3 - 4);  // of row 5
+        t.Grabar();
         t.Cerrar();
     }
     Tabla t = Tabla::Abrir(dir / "ANCHO.DBF");
-    ASSERT_EQ(t.ContarFilas(), std::size_t(filas + 2));
+    ASSERT_EQ(t.ContarFilas(), std::size_t(filas + 4));
     int k = 0, malas = 0;
     for (t.Primero(); !t.FinDeTabla(); t.Siguiente(), ++k) {
-        const std::string a = k == 0 ? "PRIMERA" : k == 1 ? "Z" : valorA(k - 2);
-        const bool par = k % 2 == 0;
-        if (t.LeerTexto("A") != a || t.LeerTexto("B") != (par ? "b0" : "b1") ||
-            t.LeerTexto("N") != (par ? "1.50" : "") || t.LeerTexto("C") != "")
+        const int origen = k == filas + 2 ? 1999 : k == filas + 3 ? 4 : k;  // the row copied (from 0)
+        const std::string a = origen == 0 ? "PRIMERA" : origen == 1 ? "Z" : valorA(origen - 2);
+        const bool par = origen % 2 == 0;
+        const std::string b = origen == 4 || origen == 1999 ? "editada" + std::to_string(origen + 1)
+                                                             : par ? "b0" : "b1";
+        if (t.LeerTexto("A") != a || t.LeerTexto("B") != b || t.LeerTexto("N") != (par ? "1.50" : "") ||
+            t.LeerTexto("C") != "")
             ++malas;
     }
-    EXPECT_EQ(k, filas + 2);
+    EXPECT_EQ(k, filas + 4);
     EXPECT_EQ(malas, 0);
 }
 
