@@ -29,6 +29,7 @@
 
 #include "base_expat.h"
 #include "core/claves.h"
+#include "core/memoria.h"
 #include "core/mensajes.h"
 #include "core/reloj.h"
 #include "exchange/ansi.h"
@@ -645,6 +646,7 @@ BENCHMARK(BM_ToDocument)->Arg(1000000)->Iterations(2)->UseManualTime()->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
+    core::ConservarMemoriaLiberada();  // as the programs do when they start
     // --escuelas=N[,M...]: also the run on N schools' working tables (N = 1000:
     // a SOLUC of 3.6 million rows and an output of about 2 GB in TMPDIR).
     std::vector<char*> args;

@@ -1,6 +1,11 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -305,6 +310,47 @@ TEST_F(MotorTablas, FilaCopiadaGuardaLoQueNoSeReescribe) {
     EXPECT_EQ(k, filas + 4);
     EXPECT_EQ(malas, 0);
 }
+
+#if defined(__linux__)
+// A write of a long table's rows that the system refuses (here: past the
+// size this process may give a file) stops the table with the system's
+// reason, even when the writes after it (the limit lifted before closing)
+// would go well, and the table does not claim the rows it could not write.
+TEST_F(MotorTablas, EscrituraRechazadaDetieneLaTabla) {
+    const Esquema ancho{"ANCHO", {{"A", 'C', 10, 0}, {"B", 'C', 250, 0}, {"C", 'C', 250, 0}}, {}, Nivel::DBase4};
+    Tabla::Crear(dir, ancho, kReloj);
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = antes;
+    limite.rlim_cur = 2u << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    std::string mensaje;
+    try {
+        Tabla t = Tabla::Abrir(dir / "ANCHO.DBF", Acceso::Exclusivo, &kReloj);
+        for (int i = 0; i < 10000; ++i) {  // five megabytes
+            t.Agregar();
+            t.EscribirTexto("A", std::to_string(i));
+            t.EscribirTexto("B", "valor largo");
+            t.Grabar();
+        }
+        setrlimit(RLIMIT_FSIZE, &antes);
+        t.Cerrar();
+    } catch (const ErrorTabla& e) {
+        mensaje = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+    EXPECT_NE(mensaje.find("no se pueden escribir las filas nuevas: el archivo es demasiado grande"),
+              std::string::npos)
+        << mensaje;
+    try {
+        EXPECT_LT(Tabla::Abrir(dir / "ANCHO.DBF").ContarFilas(), 10000u);
+    } catch (const ErrorTabla&) {
+        // refused as damaged: just as good
+    }
+}
+#endif
 
 // A moved or closed table no longer writes through the inline writer.
 TEST_F(MotorTablas, TablaMovidaOCerradaNoEscribe) {
