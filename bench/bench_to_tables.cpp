@@ -4,13 +4,15 @@
 // as fast as a DOM load and walk of it, in a fraction of the memory), plus a
 // plain streaming formatter writing as many rows of the same record lengths
 // as the run writes. Prints the ratio of times, the run's peak heap against
-// the document's size, and the run's time per record across sizes.
+// the document's size, and the run's time per record across sizes (measured
+// in alternating rounds, --rondas of them).
 //
 // With --materias=N it also runs a document of N distinct subject records
 // whose names are made of common words (so that their codes collide as real
 // ones do) against the bare walk of that document.
 //
-//   bench_to_tables [--escuelas=1,10,100,1000] [--materias=1000000] [--conservar] [benchmark options]
+//   bench_to_tables [--escuelas=1,10,100,1000] [--materias=1000000] [--rondas=9] [--conservar]
+//                   [benchmark options]
 // --conservar keeps the generated documents (their paths are printed).
 #include <benchmark/benchmark.h>
 
@@ -541,7 +543,7 @@ int main(int argc, char** argv) {
     std::vector<int> escuelas = {1, 10, 100};
     std::vector<char*> args;
     bool conservar = false;
-    int materias = 0, rondas = 5;
+    int materias = 0, rondas = 9;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--conservar") == 0) {
             conservar = true;
@@ -568,7 +570,7 @@ int main(int argc, char** argv) {
         const int iter = e >= 1000 ? 5 : e >= 100 ? 5 : e >= 10 ? 20 : 100;
         benchmark::RegisterBenchmark("conversion", BM_Conversion)->Arg(e)->Iterations(iter)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("base", BM_Base)->Arg(e)->Iterations(iter)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("pares", BM_Pares)->Arg(e)->Iterations(std::max(iter, 5))->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("pares", BM_Pares)->Arg(e)->Iterations(std::max(iter, 9))->Unit(benchmark::kMillisecond);
     }
     if (materias > 0) {
         benchmark::RegisterBenchmark("conversion", BM_Conversion)->Arg(-materias)->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -665,8 +667,12 @@ int main(int argc, char** argv) {
             const double registros = double(Tamanos()[1].registros + filas);
             // The fixed cost that keeps 1 school within 1.2 times the lowest
             // time per record, given the records' own time at 1 school.
-            std::printf("; %.0f%% de la ejecucion de 1 escuela (para 1.2: <= %.3f ms)", t1 > 0 ? 100 * fijo / t1 : 0,
-                        std::max(0.0, 1.2 * minimo * registros / 1000.0 - (t1 - fijo)));
+            const double cota = 1.2 * minimo * registros / 1000.0 - (t1 - fijo);
+            std::printf("; %.0f%% de la ejecucion de 1 escuela", t1 > 0 ? 100 * fijo / t1 : 0);
+            if (cota > 0)
+                std::printf(" (para 1.2: <= %.3f ms)", cota);
+            else
+                std::printf(" (para 1.2 no basta con bajarlo: los registros de 1 escuela ya pasan de 1.2)");
         }
         std::printf("\n");
     }
