@@ -567,7 +567,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("conversion", BM_Conversion)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("base", BM_Base)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond);
     for (int e : escuelas) {
-        const int iter = e >= 1000 ? 5 : e >= 100 ? 5 : e >= 10 ? 20 : 100;
+        const int iter = e >= 100 ? 5 : e >= 10 ? 20 : 100;
         benchmark::RegisterBenchmark("conversion", BM_Conversion)->Arg(e)->Iterations(iter)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("base", BM_Base)->Arg(e)->Iterations(iter)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("pares", BM_Pares)->Arg(e)->Iterations(std::max(iter, 9))->Unit(benchmark::kMillisecond);
