@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base_expat.h"
+#include "mediana.h"
 #include "core/claves.h"
 #include "core/memoria.h"
 #include "core/mensajes.h"
@@ -585,9 +586,7 @@ void BM_Escuelas(benchmark::State& state) {
     }
     m.run /= n;
     m.cpu /= n;
-    std::sort(ratios.begin(), ratios.end());
-    m.mediana = ratios.size() % 2 ? ratios[ratios.size() / 2]
-                                  : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
+    m.mediana = bench::Mediana(std::move(ratios));
     m.base.documento /= n;
     m.base.tablas /= n;
     m.base.escritura /= n;

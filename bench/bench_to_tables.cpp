@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "base_expat.h"
+#include "mediana.h"
 #include "core/resultado.h"
 #include "core/interaccion.h"
 #include "core/memoria.h"
@@ -334,20 +335,13 @@ std::map<int, std::vector<TablaEscrita>> gEscritas;
 std::map<std::string, double> gPicos;  // benchmark name -> peak heap MB
 
 // Each timed run's own time, by benchmark name: the figures are their
-// medians, which a shared machine's bursts of load move far less than the
-// mean the benchmark library reports.
+// medians, not the mean the benchmark library reports.
 using Reloj = std::chrono::steady_clock;
+using bench::Mediana;
 std::map<std::string, std::vector<double>> gTiempos;
 
 double Milisegundos(Reloj::time_point desde) {
     return std::chrono::duration<double, std::milli>(Reloj::now() - desde).count();
-}
-
-double Mediana(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The bare baseline: a streaming walk over the document's values with the
