@@ -498,15 +498,36 @@ void BM_Pares(benchmark::State& st) {
 // on all sizes alike instead of on whichever was being measured then. Each
 // size's figure is its median over the rounds, in microseconds per record
 // (the document's records and the rows written).
-std::map<int, double> TiempoPorRegistroEnRondas(const std::vector<int>& escuelas, int rondas) {
-    std::map<int, std::vector<double>> porRonda;
+//
+// Each round also runs the document without records as often as the
+// smallest size: a size's time above it, per record more than it has, is
+// what the records themselves cost there, without the fixed cost of a run.
+struct Rondas {
+    std::map<int, double> porRegistro, sinFijo;  // us per record, by size
+};
+
+std::size_t Unidades(int e) {
+    const Tamano& t = Preparar(e);
+    auto& escritas = gEscritas[e];
+    if (escritas.empty() && Convertir(t).empty()) escritas = TablasEscritas(t.trabajo);
+    std::size_t filas = 0;
+    for (const auto& te : escritas) filas += te.filas;
+    return t.registros + filas;
+}
+
+Rondas TiempoPorRegistroEnRondas(const std::vector<int>& escuelas, int rondas) {
     const int mayor = *std::max_element(escuelas.begin(), escuelas.end());
+    const int menor = *std::min_element(escuelas.begin(), escuelas.end());
+    std::vector<int> tamanos = escuelas;
+    tamanos.push_back(0);
+    std::map<int, std::size_t> unidades;
+    for (int e : tamanos) unidades[e] = Unidades(e);
+    std::map<int, std::vector<double>> porRegistro, sinFijo;
     for (int r = 0; r < rondas; ++r) {
-        for (int e : escuelas) {
+        std::map<int, double> ms;  // one run's time this round, by size
+        for (int e : tamanos) {
             const Tamano& t = Preparar(e);
-            std::size_t filas = 0;
-            for (const auto& te : gEscritas[e]) filas += te.filas;
-            const int veces = std::max(1, mayor / e);
+            const int veces = std::max(1, mayor / (e > 0 ? e : menor));
             const auto t0 = Reloj::now();
             for (int v = 0; v < veces; ++v) {
                 if (const std::string error = Convertir(t); !error.empty()) {
@@ -514,11 +535,17 @@ std::map<int, double> TiempoPorRegistroEnRondas(const std::vector<int>& escuelas
                     return {};
                 }
             }
-            porRonda[e].push_back(Milisegundos(t0) * 1000.0 / veces / double(t.registros + filas));
+            ms[e] = Milisegundos(t0) / veces;
+        }
+        for (int e : escuelas) {
+            porRegistro[e].push_back(ms[e] * 1000.0 / double(unidades[e]));
+            if (unidades[e] > unidades[0])
+                sinFijo[e].push_back((ms[e] - ms[0]) * 1000.0 / double(unidades[e] - unidades[0]));
         }
     }
-    std::map<int, double> r;
-    for (auto& [e, v] : porRonda) r[e] = Mediana(std::move(v));
+    Rondas r;
+    for (auto& [e, v] : porRegistro) r.porRegistro[e] = Mediana(std::move(v));
+    for (auto& [e, v] : sinFijo) r.sinFijo[e] = Mediana(std::move(v));
     return r;
 }
 
@@ -617,16 +644,24 @@ int main(int argc, char** argv) {
                     ultimaMemoria, ultimaMemoria / 6.6);
     }
     if (porRegistro.size() > 1) {
-        const std::map<int, double> enRondas = TiempoPorRegistroEnRondas(escuelas, rondas);
+        const Rondas enRondas = TiempoPorRegistroEnRondas(escuelas, rondas);
+        // Each size's figure and their max/min.
+        auto imprimir = [](const std::map<int, double>& porTamano) {
+            double rmin = 0, rmax = 0;
+            for (const auto& [e, us] : porTamano) {
+                std::printf(" %d escuelas %.3f us;", e, us);
+                rmin = rmin == 0 ? us : std::min(rmin, us);
+                rmax = std::max(rmax, us);
+            }
+            std::printf(" max/min = %.2f\n", rmin > 0 ? rmax / rmin : 0);
+        };
         std::printf("  tiempo por registro (documento + filas escritas), en %d rondas alternadas:", rondas);
-        double rmin = 0, rmax = 0;
-        for (const auto& [e, us] : enRondas) {
-            std::printf(" %d escuelas %.3f us;", e, us);
-            rmin = rmin == 0 ? us : std::min(rmin, us);
-            rmax = std::max(rmax, us);
-        }
-        std::printf(" max/min = %.2f\n    (ESTA es la cifra del objetivo: <= 1.2 de 1 a 1000 escuelas)\n",
-                    rmin > 0 ? rmax / rmin : 0);
+        imprimir(enRondas.porRegistro);
+        std::printf("    (ESTA es la cifra del objetivo: <= 1.2 de 1 a 1000 escuelas)\n");
+        std::printf("  lo mismo sin el coste fijo de una ejecucion (el tiempo sobre el del documento sin registros, "
+                    "por registro de mas), en las mismas rondas:");
+        imprimir(enRondas.sinFijo);
+        std::printf("    (orientativo, no es el objetivo: lo que cuestan los registros mismos en cada tamano)\n");
         const auto [mn, mx] = std::minmax_element(porRegistro.begin(), porRegistro.end());
         std::printf("  tiempo por registro en la tabla de arriba (cada tamano medido aparte): max/min = %.2f\n",
                     *mn > 0 ? *mx / *mn : 0);
