@@ -58,7 +58,7 @@ if [[ $PARTES == *" fuzz "* ]]; then
 echo "== fuzzing: ${FUZZ_SEGUNDOS} s per target"
 CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -DTMV_BUILD_FUZZ=ON -DTMV_BUILD_APP=OFF -DTMV_BUILD_TESTS=OFF \
   -DTMV_BUILD_BENCH=OFF >/dev/null
-objetivos=(documento tabla conversion ini)
+objetivos=(documento tabla conversion to_document ini)
 cmake --build "$FUZZ_DIR" -j"$(nproc)" --target "${objetivos[@]/#/fuzz_}"
 # The targets write each input (and a run's working folder) to a temporary
 # folder: in memory where the machine has a tmpfs for it.
