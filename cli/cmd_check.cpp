@@ -1,10 +1,12 @@
-// mirveldra check DOCUMENT [--reference FILE] [--frame CODE]...
+// mirveldra check DOCUMENT [--reference FILE] [--frame CODE]... [--informe FILE]
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/comandos.h"
+#include "cli/informe_lote.h"
 #include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "tables/archivos.h"
@@ -18,6 +20,7 @@ namespace {
 
 const char* kAyudaCheck =
     "Uso: mirveldra check DOCUMENTO [--reference ARCHIVO] [--frame C\xD3" "DIGO]...\n"
+    "                      [--informe ARCHIVO]\n"
     "\n"
     "Comprueba un documento XML de Veldra antes de convertirlo y lista a la vez todo lo\n"
     "que detendr\xED" "a el proceso Veldra -> Mirantel (ERROR) o debilitar\xED" "a su resultado\n"
@@ -25,13 +28,20 @@ const char* kAyudaCheck =
     "XML mal formado, documento que no es de intercambio, claves de curso u horas que\n"
     "no son n\xFAmeros enteros, horas que no son del d\xED" "a, c\xF3" "digos de Marco Horario,\n"
     "cursos que no est\xE1n en NIVELLARI, nombres y claves m\xE1s largos que su campo,\n"
-    "claves repetidas y registros con menos de dos valores. No toca ninguna carpeta.\n"
+    "claves repetidas y registros con menos de dos valores. No toca ninguna carpeta\n"
+    "(solo escribe el informe que pida --informe).\n"
     "\n"
     "Opciones:\n"
     "  --reference ARCHIVO  tabla de referencia de niveles (por omisi\xF3n NIVELLARI.DBF\n"
     "                       junto al programa)\n"
     "  --frame C\xD3" "DIGO       Marco Horario que se aplicar\xE1 (una o dos veces), como en\n"
     "                       to-tables; sin \xE9l se comprueban los tramos de todos\n"
+    "  --informe ARCHIVO    escribe tambi\xE9n la lista en ARCHIVO como JSON (UTF-8).\n"
+    "                       Claves: version (1), conversion (\"check\"), resultado\n"
+    "                       (\"terminaria\" o \"se_detendria\"), errores, avisos y\n"
+    "                       problemas [{gravedad (\"error\" o \"aviso\"), bloque,\n"
+    "                       registro, linea, lugar, texto}]; registro y linea valen 0\n"
+    "                       cuando no se conocen\n"
     "  --help               muestra esta ayuda\n"
     "\n"
     "Estado de salida: 0 el proceso terminar\xED" "a (puede haber avisos); 1 el proceso se\n"
@@ -48,6 +58,7 @@ std::string Plural(std::size_t n, const char* uno, const char* varios) {
 int ComandoCheck(const Argumentos& args) {
     std::optional<std::string> documento;
     std::string referencia;
+    std::optional<std::string> informe;
     bool hayReferencia = false;
     to_tables::OpcionesComprobacion opciones;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -63,7 +74,7 @@ int ComandoCheck(const Argumentos& args) {
                 opcion = a.substr(0, igual);
                 valor = a.substr(igual + 1);
             }
-            if (opcion != "--reference" && opcion != "--frame")
+            if (opcion != "--reference" && opcion != "--frame" && opcion != "--informe")
                 return ErrorUso(OpcionDesconocida(a));
             if (igual == std::string::npos) {
                 if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
@@ -73,6 +84,8 @@ int ComandoCheck(const Argumentos& args) {
             if (opcion == "--reference") {
                 referencia = valor;
                 hayReferencia = true;
+            } else if (opcion == "--informe") {
+                informe = valor;
             } else {
                 opciones.marcos.push_back(exchange::Utf8AAnsi(valor));
             }
@@ -94,7 +107,13 @@ int ComandoCheck(const Argumentos& args) {
         }
     }
 
-    const to_tables::Comprobacion c = to_tables::ComprobarDocumento(core::RutaDeUtf8(*documento), opciones);
+    const fs::path rutaDocumento = core::RutaDeUtf8(*documento);
+    SalidaInforme salida;
+    if (informe)
+        if (auto motivo = salida.Preparar(core::RutaDeUtf8(*informe), {}, {rutaDocumento, opciones.tablaReferencia}))
+            return ErrorUso(*motivo);
+
+    const to_tables::Comprobacion c = to_tables::ComprobarDocumento(rutaDocumento, opciones);
     for (const auto& p : c.problemas) {
         const std::string lugar = to_tables::LugarProblema(p);
         EscribirLinea(stdout, std::string(p.gravedad == to_tables::Gravedad::Error ? "ERROR " : "AVISO ") +
@@ -106,6 +125,10 @@ int ComandoCheck(const Argumentos& args) {
         EscribirLinea(stdout, Plural(c.Errores(), "error", "errores") + " y " +
                                   Plural(c.Avisos(), "aviso", "avisos") +
                                   (c.Detendria() ? ": el proceso se detendr\xED" "a." : ": el proceso terminar\xED" "a."));
+    }
+    if (auto error = salida.EscribirJson(to_tables::JsonComprobacion(c))) {
+        EscribirLinea(stderr, "mirveldra: " + *error + ".");
+        return 1;
     }
     return c.Detendria() ? 1 : 0;
 }

@@ -77,7 +77,12 @@ std::optional<std::string> SalidaInforme::Preparar(const fs::path& archivo, cons
 
 std::optional<std::string> SalidaInforme::Escribir(const core::Resultado& resultado) const {
     if (archivo_.empty()) return std::nullopt;
-    const std::string json = exchange::AnsiAUtf8(core::JsonResultado(resultado));
+    return EscribirJson(core::JsonResultado(resultado));
+}
+
+std::optional<std::string> SalidaInforme::EscribirJson(const std::string& jsonAnsi) const {
+    if (archivo_.empty()) return std::nullopt;
+    const std::string json = exchange::AnsiAUtf8(jsonAnsi);
     if (const std::error_code e = core::ReemplazarArchivo(archivo_, json, kSufijoTemporal))
         return "no se pudo escribir el informe '" + core::TextoRuta(archivo_) + "': " +
                core::RazonSistema(e, archivo_.parent_path());

@@ -26,6 +26,9 @@ public:
     // Writes the report whole (a temporary file renamed over the target).
     // Returns the Spanish reason when it cannot.
     std::optional<std::string> Escribir(const core::Resultado& resultado) const;
+    // The same for any report already made as JSON (Windows-1252 text,
+    // written as UTF-8).
+    std::optional<std::string> EscribirJson(const std::string& jsonAnsi) const;
     bool Pedido() const { return !archivo_.empty(); }
 
 private:

@@ -28,8 +28,19 @@ bool EsFila(TipoAviso t) { return static_cast<int>(t) >= static_cast<int>(TipoAv
 
 void Entero(std::string& o, std::int64_t n) { o += std::to_string(n); }
 
-// A JSON string of Windows-1252 text: quotes, backslashes and control
-// characters escaped; bytes above 127 left for the UTF-8 conversion.
+// A value as the text shows it: quoted, with control characters visible.
+std::string Citado(std::string_view s) {
+    std::string o = "'";
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) o += '?';
+        else o.push_back(ch);
+    }
+    return o + "'";
+}
+
+}  // namespace
+
 void CadenaJson(std::string& o, std::string_view s) {
     static const char* hex = "0123456789abcdef";
     o.push_back('"');
@@ -53,19 +64,6 @@ void CadenaJson(std::string& o, std::string_view s) {
     }
     o.push_back('"');
 }
-
-// A value as the text shows it: quoted, with control characters visible.
-std::string Citado(std::string_view s) {
-    std::string o = "'";
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) o += '?';
-        else o.push_back(ch);
-    }
-    return o + "'";
-}
-
-}  // namespace
 
 const char* ClaveTipo(TipoAviso tipo) { return kTipos[static_cast<std::size_t>(tipo)].clave; }
 const char* TituloTipo(TipoAviso tipo) { return kTipos[static_cast<std::size_t>(tipo)].titulo; }

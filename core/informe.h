@@ -118,4 +118,9 @@ std::string TextoInforme(const Informe& informe);
 // avisos_no_listados.
 std::string JsonInforme(const Informe& informe, std::string_view resultado, std::string_view mensaje);
 
+// Appends `s` to `o` as a JSON string: quotes, backslashes and control
+// characters escaped; Windows-1252 bytes above 127 left for the UTF-8
+// conversion.
+void CadenaJson(std::string& o, std::string_view s);
+
 }  // namespace core

@@ -9,6 +9,7 @@
 
 #include "core/claves.h"
 #include "core/errores.h"
+#include "core/informe.h"
 #include "core/mensajes.h"
 #include "core/sistema.h"
 #include "exchange/ansi.h"
@@ -301,6 +302,29 @@ std::string LugarProblema(const Problema& p) {
     auto parte = [&o](const std::string& s) { o += (o.empty() ? "" : ", ") + s; };
     if (p.registro > 0) parte("registro " + std::to_string(p.registro));
     if (p.linea > 0) parte("l\xEDnea " + std::to_string(p.linea));
+    return o;
+}
+
+std::string JsonComprobacion(const Comprobacion& c) {
+    std::string o = "{\n  \"version\": 1,\n  \"conversion\": \"check\",\n  \"resultado\": ";
+    core::CadenaJson(o, c.Detendria() ? "se_detendria" : "terminaria");
+    o += ",\n  \"errores\": " + std::to_string(c.Errores()) + ",\n  \"avisos\": " + std::to_string(c.Avisos()) +
+         ",\n  \"problemas\": [";
+    for (std::size_t i = 0; i < c.problemas.size(); ++i) {
+        const Problema& p = c.problemas[i];
+        o += i ? ",\n    {" : "\n    {";
+        o += "\"gravedad\": ";
+        core::CadenaJson(o, p.gravedad == Gravedad::Error ? "error" : "aviso");
+        o += ", \"bloque\": ";
+        core::CadenaJson(o, p.bloque);
+        o += ", \"registro\": " + std::to_string(p.registro) + ", \"linea\": " + std::to_string(p.linea) +
+             ", \"lugar\": ";
+        core::CadenaJson(o, LugarProblema(p));
+        o += ", \"texto\": ";
+        core::CadenaJson(o, p.texto);
+        o += "}";
+    }
+    o += c.problemas.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return o;
 }
 

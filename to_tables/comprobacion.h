@@ -41,4 +41,11 @@ Comprobacion ComprobarDocumento(const std::filesystem::path& documento, const Op
 // "CURSOS_DEL_CENTRO, registro 3, línea 40" (the parts that are known).
 std::string LugarProblema(const Problema& problema);
 
+// The check as one JSON object (Windows-1252 text with every character above
+// 127 left as it is: convert to UTF-8 when writing it). Keys: version (1),
+// conversion ("check"), resultado ("terminaria" or "se_detendria"), errores,
+// avisos, problemas [{gravedad ("error" or "aviso"), bloque, registro, linea,
+// lugar, texto}] in the order listed.
+std::string JsonComprobacion(const Comprobacion& comprobacion);
+
 }  // namespace to_tables

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # mirveldra check: the example passes, a document with several problems lists
-# them all with their places and exits 1, usage errors exit 2, and no folder
-# is touched. Called as: bash test_check.sh MIRVELDRA SOURCE_DIR
+# them all with their places and exits 1 (with --informe also as JSON), usage
+# errors exit 2, and no folder is touched. Called as: bash test_check.sh MIRVELDRA SOURCE_DIR
 set -uo pipefail
 MIRVELDRA=$1
 SRC=$2
 T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
+I=$(mktemp -d)  # the JSON reports, outside the folder that must stay untouched
+trap 'rm -rf "$T" "$I"' EXIT
 fallos=0
 falla() { echo "FALLO: $*"; fallos=$((fallos + 1)); }
 corre() { "$MIRVELDRA" check "$@" >"$T/out" 2>"$T/err" </dev/null; rc=$?; }
@@ -49,6 +50,30 @@ for esperado in "ERROR CURSOS_DEL_CENTRO, registro 2, línea 5:" "'60O2' no es u
   grep -qF "$esperado" "$T/out" || falla "falta '$esperado' en: $(cat "$T/out")"
 done
 [ "$(contenido)" = "$antes" ] || falla "check escribió algo"
+
+# The same list as JSON, for scripts; the exit status stays that of the check.
+corre "$T/mal.xml" --informe "$I/c.json"
+[ "$rc" = 1 ] || falla "--informe: estado $rc $(cat "$T/err")"
+/usr/bin/python3 - "$I/c.json" <<'PY' || falla "JSON de check"
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+assert d["conversion"] == "check" and d["resultado"] == "se_detendria", d
+assert (d["errores"], d["avisos"]) == (2, 3), d
+p = d["problemas"]
+assert len(p) == 5 and sum(x["gravedad"] == "error" for x in p) == 2, p
+e = next(x for x in p if x["bloque"] == "EMPLEADOS")
+assert (e["gravedad"], e["registro"], e["linea"]) == ("aviso", 2, 9), e
+assert e["lugar"] == "EMPLEADOS, registro 2, línea 9" and "ya está en el registro 1" in e["texto"], e
+assert any(x["bloque"] == "CURSOS_DEL_CENTRO" and "'60O2' no es un valor entero" in x["texto"] for x in p), p
+PY
+corre "$T/horario.xml" --informe="$I/ok.json"
+[ "$rc" = 0 ] && /usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["resultado"]=="terminaria" and d["errores"]==0' \
+  "$I/ok.json" || falla "JSON de un documento sin errores: $rc"
+# Refused before checking: the report over the document, or in a folder that is not there.
+for destino in "$T/mal.xml" "$I/no/c.json" ""; do
+  corre "$T/mal.xml" --informe "$destino"
+  [ "$rc" = 2 ] || falla "--informe '$destino': estado $rc"
+done
 
 corre "$T/no_existe.xml"
 [ "$rc" = 1 ] && grep -q "No existe archivo: '.*no_existe.xml'" "$T/out" || falla "inexistente: $rc $(cat "$T/out")"
