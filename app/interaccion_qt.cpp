@@ -1,6 +1,7 @@
 #include "app/interaccion_qt.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -8,6 +9,7 @@
 #include <QSpacerItem>
 #include <algorithm>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QWindow>
 
 #include "app/componentes.h"
@@ -83,11 +85,21 @@ bool InteraccionQt::MensajeConInforme(const std::string& textoAnsi, const std::s
     caja.setDetailedText(TextoParaMostrar(informeAnsi));
     QPushButton* guardar = caja.addButton(QStringLiteral("Guardar informe\u2026"), QMessageBox::ActionRole);
     guardar->setObjectName(QStringLiteral("GuardarInforme"));
-    // The toolkit's "Show Details..." button is the report's "Detalles".
+    // The toolkit's "Show Details..." button is the report's "Detalles". The
+    // toolkit relabels it on every press, in English where it has no
+    // translation: it is labelled again after the toolkit's own handler (on
+    // the button box's signal, to which the toolkit connected first).
     for (QAbstractButton* b : caja.buttons())
         if (caja.buttonRole(b) == QMessageBox::ActionRole && b != guardar) {
             b->setObjectName(QStringLiteral("Detalles"));
             b->setText(QStringLiteral("Detalles\u2026"));
+            if (auto* botonera = caja.findChild<QDialogButtonBox*>())
+                QObject::connect(botonera, &QDialogButtonBox::clicked, &caja, [b, &caja](QAbstractButton* pulsado) {
+                    if (pulsado != b) return;
+                    const QWidget* informe = caja.findChild<QTextEdit*>();
+                    b->setText(informe && informe->isVisibleTo(&caja) ? QStringLiteral("Ocultar detalles")
+                                                                       : QStringLiteral("Detalles\u2026"));
+                });
         }
     caja.setDefaultButton(QMessageBox::Ok);
     AnchoMinimo(caja, 560);   // room for the report's lines

@@ -60,13 +60,21 @@ private slots:
         app::InteraccionQt ui(&ventana);
         for (const bool guardar : {false, true}) {
             QString detalles;
+            QStringList rotulos;  // the "Detalles" button's, before and after each press
             int ancho = 0;
             AlAbrirse([&](QWidget* w) {
                 auto* caja = qobject_cast<QMessageBox*>(w);
                 QVERIFY(caja);
                 detalles = caja->detailedText();
                 ancho = caja->sizeHint().width();
-                QVERIFY(caja->findChild<QAbstractButton*>("Detalles"));
+                // Its label stays Spanish as the report opens and closes.
+                auto* mas = caja->findChild<QAbstractButton*>("Detalles");
+                QVERIFY(mas);
+                rotulos = {mas->text()};
+                for (int i = 0; i < 2; ++i) {
+                    mas->click();
+                    rotulos << mas->text();
+                }
                 auto* boton = caja->findChild<QPushButton*>("GuardarInforme");
                 QVERIFY(boton);
                 QCOMPARE(boton->text(), QStringLiteral("Guardar informe\u2026"));
@@ -74,6 +82,8 @@ private slots:
             });
             QCOMPARE(ui.MensajeConInforme("Proceso finalizado", "Informe: Veldra -> Mirantel\n  Filas: 3\n"), guardar);
             QVERIFY(detalles.contains(QStringLiteral("Filas: 3")));
+            QCOMPARE(rotulos, (QStringList{QStringLiteral("Detalles\u2026"), QStringLiteral("Ocultar detalles"),
+                                           QStringLiteral("Detalles\u2026")}));
             QVERIFY(ancho >= 560);
         }
         // A short message still leaves room for the whole caption.
