@@ -108,6 +108,19 @@ std::string RazonSistema(const std::error_code& ecDado, const std::filesystem::p
         if (ec.value() == ERROR_INVALID_NAME) return "el nombre no es v\xE1lido en Windows";
         if (const errc e = ErrcDeWindows(static_cast<DWORD>(ec.value())); e != errc{}) ec = std::make_error_code(e);
     }
+    // Where Windows has no long paths, a path of MAX_PATH characters or more
+    // is "not found": said as what it is when the folder's path, with the
+    // longest names put in or beside it (a run's staging entries), reaches
+    // that limit and the folder is there (or its path alone passes it).
+    if ((ec == errc::no_such_file_or_directory || ec == errc::filename_too_long) && !donde.empty()) {
+        constexpr std::size_t kNombresMasLargos = 48;  // a staging entry beside the folder, and a file in it
+        std::error_code e2;
+        const std::size_t largo = std::filesystem::absolute(donde, e2).native().size();
+        if (largo + kNombresMasLargos >= MAX_PATH && (largo >= MAX_PATH || std::filesystem::is_directory(donde, e2)))
+            return "su ruta es demasiado larga para Windows (" + std::to_string(largo) +
+                   " caracteres; con los nombres de sus archivos no puede pasar de " + std::to_string(MAX_PATH - 1) +
+                   "): use una carpeta de ruta m\xE1s corta";
+    }
 #endif
     if (ec == errc::no_space_on_device)
         return SinEntradasLibres(donde) ? "no quedan entradas de archivo libres en el disco"

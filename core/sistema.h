@@ -32,7 +32,8 @@ bool MismaRuta(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // A Spanish reason for a file-system error ("no queda espacio en el disco").
 // `donde`, a path on the file system concerned, tells a full disk from one
-// that has no free file entries left.
+// that has no free file entries left, and on Windows a folder whose path is
+// too long from one that is not there.
 std::string RazonSistema(const std::error_code& ec, const std::filesystem::path& donde = {});
 
 // Text for a message: at most `maximo` characters, a longer one cut and ended

@@ -113,6 +113,37 @@ TEST(RazonSistema, WindowsCodesReadAsTheSameReasons) {
               std::string::npos);
 }
 
+// A path "not found" because it is too long for Windows is said as such; a
+// folder that is not there, or a short one, is still "no existe".
+TEST(RazonSistema, LongPathOnWindows) {
+    const auto base = std::filesystem::temp_directory_path() / ("tmv_larga_" + std::to_string(PidActual()));
+    const std::size_t largoBase = std::filesystem::absolute(base).native().size();
+    ASSERT_LT(largoBase + 10, std::size_t{MAX_PATH - 48});
+    // A folder whose path leaves less room than the names put in and beside it.
+    const auto larga = base / std::wstring(MAX_PATH - 30 - largoBase, L'M');
+    std::filesystem::create_directories(larga);
+    const std::error_code noEncontrada(ERROR_PATH_NOT_FOUND, std::system_category());
+    const std::error_code nombreLargo(ERROR_FILENAME_EXCED_RANGE, std::system_category());
+    const struct {
+        std::filesystem::path donde;
+        std::error_code ec;
+        bool demasiadoLarga;
+    } casos[] = {
+        {larga, noEncontrada, true},
+        {larga, nombreLargo, true},
+        {larga / L"NO_ESTA", noEncontrada, false},     // not there: what it says is true
+        {base, noEncontrada, false},                   // short: not a matter of length
+        {larga / std::wstring(40, L'X'), noEncontrada, true},  // past the limit by itself
+        {larga, std::error_code(ERROR_ACCESS_DENIED, std::system_category()), false},
+    };
+    for (const auto& c : casos) {
+        const std::string r = RazonSistema(c.ec, c.donde);
+        EXPECT_EQ(r.find("demasiado larga para Windows") != std::string::npos, c.demasiadoLarga)
+            << r << " " << c.donde.native().size();
+    }
+    std::filesystem::remove_all(base);
+}
+
 // What the file-system library reports for a real failure on Windows.
 TEST(RazonSistema, FailedRenameOfAFileInUse) {
     const auto dir = std::filesystem::temp_directory_path() / ("tmv_sistema_" + std::to_string(PidActual()));

@@ -20,6 +20,8 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 #if defined(__linux__)
 #include <linux/capability.h>
@@ -577,13 +579,30 @@ TEST_F(Seguridad, DiscoLlenoEnCualquierByteNoCambiaNadaYNombraLaCarpeta) {
 
 TEST_F(Seguridad, CarpetaDeNombreLargo) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "the folder's path passes Windows' 260-character limit (MAX_PATH)";
-#endif
+    // Close to Windows' 260-character limit (MAX_PATH): the folder is there,
+    // the names the run puts in and beside it are not all within the limit.
+    const fs::path larga = raiz / std::string(MAX_PATH - 20 - fs::absolute(raiz).native().size(), 'M');
+#else
     const fs::path larga = raiz / std::string(240, 'M');
-    fs::create_directory(larga);
+#endif
+    ASSERT_TRUE(fs::create_directory(larga));
     opciones.carpetaTrabajo = larga;
+#if defined(_WIN32)
+    if (const auto fin = Correr(nullptr); fin != core::FinEjecucion::Finalizado) {
+        // Without long paths: a plain reason, and nothing changed or left behind.
+        ASSERT_EQ(usuario.errores.size(), 1u);
+        EXPECT_NE(usuario.errores[0].find("demasiado larga para Windows"), std::string::npos) << usuario.errores[0];
+        EXPECT_TRUE(fs::is_empty(larga));
+        for (const auto& e : fs::directory_iterator(raiz)) {  // no staging or backup entry beside it
+            const std::string n = e.path().filename().string();
+            EXPECT_TRUE(n.find(".tmv-") == std::string::npos || n.ends_with(".tmv-cerrojo")) << n;
+        }
+        return;
+    }
+#else
     ASSERT_EQ(Correr(nullptr), core::FinEjecucion::Finalizado)
         << (usuario.errores.empty() ? "" : usuario.errores[0]);
+#endif
     EXPECT_TRUE(fs::exists(larga / "PROFT.DBF"));
     int entradas = 0;
     for (const auto& e : fs::directory_iterator(raiz)) {
