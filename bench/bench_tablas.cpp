@@ -247,7 +247,9 @@ Tabla& TablaDe(std::size_t n) {
     static std::map<std::size_t, Tabla> abiertas;
     auto it = abiertas.find(n);
     if (it != abiertas.end()) return it->second;
-    fs::path d = Carpeta() / ("L" + std::to_string(n));
+    std::string nombre = "L";  // (appended: GCC 12 warns falsely on "L" + std::string in optimized builds)
+    nombre += std::to_string(n);
+    fs::path d = Carpeta() / nombre;
     fs::create_directories(d);
     EscribirMotor(d, n);
     return abiertas[n] = Tabla::Abrir(d / "BENCH.DBF");

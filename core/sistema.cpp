@@ -116,10 +116,14 @@ std::string RazonSistema(const std::error_code& ecDado, const std::filesystem::p
         constexpr std::size_t kNombresMasLargos = 48;  // a staging entry beside the folder, and a file in it
         std::error_code e2;
         const std::size_t largo = std::filesystem::absolute(donde, e2).native().size();
-        if (largo + kNombresMasLargos >= MAX_PATH && (largo >= MAX_PATH || std::filesystem::is_directory(donde, e2)))
-            return "su ruta es demasiado larga para Windows (" + std::to_string(largo) +
-                   " caracteres; con los nombres de sus archivos no puede pasar de " + std::to_string(MAX_PATH - 1) +
-                   "): use una carpeta de ruta m\xE1s corta";
+        if (largo + kNombresMasLargos >= MAX_PATH && (largo >= MAX_PATH || std::filesystem::is_directory(donde, e2))) {
+            std::string r = "su ruta es demasiado larga para Windows (";
+            r += std::to_string(largo);
+            r += " caracteres; con los nombres de sus archivos no puede pasar de ";
+            r += std::to_string(MAX_PATH - 1);
+            r += "): use una carpeta de ruta m\xE1s corta";
+            return r;
+        }
     }
 #endif
     if (ec == errc::no_space_on_device)

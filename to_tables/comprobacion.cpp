@@ -308,8 +308,11 @@ std::string LugarProblema(const Problema& p) {
 std::string JsonComprobacion(const Comprobacion& c) {
     std::string o = "{\n  \"version\": 1,\n  \"conversion\": \"check\",\n  \"resultado\": ";
     core::CadenaJson(o, c.Detendria() ? "se_detendria" : "terminaria");
-    o += ",\n  \"errores\": " + std::to_string(c.Errores()) + ",\n  \"avisos\": " + std::to_string(c.Avisos()) +
-         ",\n  \"problemas\": [";
+    o += ",\n  \"errores\": ";
+    o += std::to_string(c.Errores());
+    o += ",\n  \"avisos\": ";
+    o += std::to_string(c.Avisos());
+    o += ",\n  \"problemas\": [";
     for (std::size_t i = 0; i < c.problemas.size(); ++i) {
         const Problema& p = c.problemas[i];
         o += i ? ",\n    {" : "\n    {";
@@ -317,8 +320,11 @@ std::string JsonComprobacion(const Comprobacion& c) {
         core::CadenaJson(o, p.gravedad == Gravedad::Error ? "error" : "aviso");
         o += ", \"bloque\": ";
         core::CadenaJson(o, p.bloque);
-        o += ", \"registro\": " + std::to_string(p.registro) + ", \"linea\": " + std::to_string(p.linea) +
-             ", \"lugar\": ";
+        o += ", \"registro\": ";
+        o += std::to_string(p.registro);
+        o += ", \"linea\": ";
+        o += std::to_string(p.linea);
+        o += ", \"lugar\": ";
         core::CadenaJson(o, LugarProblema(p));
         o += ", \"texto\": ";
         core::CadenaJson(o, p.texto);
