@@ -121,7 +121,7 @@ TEST(RazonSistema, LongPathOnWindows) {
     ASSERT_LT(largoBase + 10, std::size_t{MAX_PATH - 48});
     // A folder whose path leaves less room than the names put in and beside it.
     const auto larga = base / std::wstring(MAX_PATH - 30 - largoBase, L'M');
-    std::filesystem::create_directories(larga);
+    ASSERT_TRUE(std::filesystem::create_directories(larga));
     const std::error_code noEncontrada(ERROR_PATH_NOT_FOUND, std::system_category());
     const std::error_code nombreLargo(ERROR_FILENAME_EXCED_RANGE, std::system_category());
     const struct {
@@ -131,8 +131,8 @@ TEST(RazonSistema, LongPathOnWindows) {
     } casos[] = {
         {larga, noEncontrada, true},
         {larga, nombreLargo, true},
-        {larga / L"NO_ESTA", noEncontrada, false},     // not there: what it says is true
-        {base, noEncontrada, false},                   // short: not a matter of length
+        {larga / L"NO_ESTA", noEncontrada, false},              // not there: what it says is true
+        {base, noEncontrada, false},                            // short: not a matter of length
         {larga / std::wstring(40, L'X'), noEncontrada, true},  // past the limit by itself
         {larga, std::error_code(ERROR_ACCESS_DENIED, std::system_category()), false},
     };
