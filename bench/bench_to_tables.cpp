@@ -332,6 +332,12 @@ std::vector<TablaEscrita> TablasEscritas(const fs::path& carpeta) {
 }
 
 std::map<int, std::vector<TablaEscrita>> gEscritas;
+// The rows the run wrote at a size, once measured (0 before).
+std::size_t FilasEscritas(int escuelas) {
+    std::size_t filas = 0;
+    for (const auto& t : gEscritas[escuelas]) filas += t.filas;
+    return filas;
+}
 std::map<std::string, double> gPicos;  // benchmark name -> peak heap MB
 
 // Each timed run's own time, by benchmark name: the figures are their
@@ -397,7 +403,6 @@ bool Convertir(const Tamano& t, benchmark::State& st) {
 void BM_Conversion(benchmark::State& st) {
     const Tamano& t = Preparar(static_cast<int>(st.range(0)));
     double pico = 0;
-    std::size_t filas = 0;
     auto convertir = [&] { return Convertir(t, st); };
     // One untimed run first, as for the baseline: the process's first touch
     // of fresh memory is not part of either.
@@ -412,9 +417,8 @@ void BM_Conversion(benchmark::State& st) {
     }
     auto& escritas = gEscritas[t.escuelas];
     if (escritas.empty()) escritas = TablasEscritas(t.trabajo);
-    for (const auto& e : escritas) filas += e.filas;
     st.counters["pico_MB"] = pico;
-    st.counters["filas"] = double(filas);
+    st.counters["filas"] = double(FilasEscritas(t.escuelas));
     st.counters["registros"] = double(t.registros);
     gPicos["conversion/" + std::to_string(t.escuelas)] = pico;
 }
@@ -510,9 +514,7 @@ std::size_t Unidades(int e) {
     const Tamano& t = Preparar(e);
     auto& escritas = gEscritas[e];
     if (escritas.empty() && Convertir(t).empty()) escritas = TablasEscritas(t.trabajo);
-    std::size_t filas = 0;
-    for (const auto& te : escritas) filas += te.filas;
-    return t.registros + filas;
+    return t.registros + FilasEscritas(e);
 }
 
 Rondas TiempoPorRegistroEnRondas(const std::vector<int>& escuelas, int rondas) {
@@ -620,9 +622,7 @@ int main(int argc, char** argv) {
         const double mc = gPicos["conversion/" + std::to_string(e)];
         std::error_code ec;
         const double md = double(fs::file_size(Tamanos()[e].documento, ec)) / (1 << 20);
-        std::size_t filas = 0;
-        for (const auto& t : gEscritas[e]) filas += t.filas;
-        const std::size_t registros = Tamanos()[e].registros + filas;
+        const std::size_t registros = Tamanos()[e].registros + FilasEscritas(e);
         const double us = registros ? tc * 1000.0 / double(registros) : 0;
         const double usBase = registros ? tb * 1000.0 / double(registros) : 0;
         porRegistro.push_back(us);
@@ -691,9 +691,7 @@ int main(int argc, char** argv) {
         if (const auto uno = std::find(escuelas.begin(), escuelas.end(), 1); uno != escuelas.end() && !porRegistro.empty()) {
             const double t1 = tiempo("conversion", 1);
             const double minimo = *std::min_element(porRegistro.begin(), porRegistro.end());
-            std::size_t filas = 0;
-            for (const auto& t : gEscritas[1]) filas += t.filas;
-            const double registros = double(Tamanos()[1].registros + filas);
+            const double registros = double(Tamanos()[1].registros + FilasEscritas(1));
             // The fixed cost that keeps 1 school within 1.2 times the lowest
             // time per record, given the records' own time at 1 school.
             const double cota = 1.2 * minimo * registros / 1000.0 - (t1 - fijo);
