@@ -26,21 +26,6 @@ namespace fs = std::filesystem;
 
 const char* const kTablas[] = {"SOLUC", "PROFT", "ASIGT", "ASIGNOMT", "ASIGNOMT2", "DIASHORAST", "GRUPOST", "PERIODOS"};
 
-// Answers the frame question with the first frame of the document.
-class Usuario : public core::Interaccion {
-public:
-    std::optional<fs::path> ElegirDocumento() override { return std::nullopt; }
-    void Mensaje(const std::string&) override {}
-    void Error(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
-    core::EleccionMarcos ElegirMarcos(const core::DatosMarcos& datos) override {
-        if (datos.marcos.empty()) return {false, {}, true};
-        std::string codigo = datos.marcos.front().codigo;
-        codigo.resize(10, ' ');
-        return {true, codigo, false};
-    }
-    void Ocupado(bool) override {}
-};
-
 struct Carpeta {
     fs::path trabajo, documentos, documento, salida;
     core::RelojFijo reloj{core::FechaHora{2026, 9, 15, 10, 0, 0}};
@@ -57,7 +42,8 @@ struct Carpeta {
         fs::copy_file(TMV_EJEMPLO, documento);
         to_tables::OpcionesConversion op{trabajo, TMV_NIVELLARI, nullptr};
         op.reloj = &reloj;
-        Usuario ui;
+        prueba::InteraccionFalsa ui;
+        ui.respuestasMarcos = {core::EleccionMarcos{true, "ORD       ", false}};  // the example's frame
         const core::Resultado r = to_tables::ConvertirDocumentoATablas(documento, ui, op);
         if (!r.Finalizado()) {
             std::fprintf(stderr, "no se pudieron crear las tablas: %s\n", r.mensaje.c_str());
