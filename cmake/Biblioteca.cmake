@@ -30,7 +30,14 @@ function(tmv_biblioteca nombre carpeta)
     if(pruebas)
       add_executable(${carpeta}_tests ${pruebas})
       target_link_libraries(${carpeta}_tests PRIVATE ${nombre} tmv_pruebas GTest::gtest_main)
-      gtest_discover_tests(${carpeta}_tests DISCOVERY_TIMEOUT 60)
+      # Under Wine a test program's first start can take minutes on a busy
+      # machine (the prefix wakes up): its tests are listed when CTest runs,
+      # not while building, so a slow start never fails the build.
+      if(CMAKE_CROSSCOMPILING)
+        gtest_discover_tests(${carpeta}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300)
+      else()
+        gtest_discover_tests(${carpeta}_tests DISCOVERY_TIMEOUT 60)
+      endif()
     endif()
   endif()
 endfunction()
