@@ -37,7 +37,7 @@
 #include "tables/archivos.h"
 #include "tables/esquemas.h"
 #include "tables/tabla.h"
-#include "to_document/exportacion.h"
+#include "to_document/conversion.h"
 #include "to_document/leccion.h"
 #include "tools/horario_simulado.h"
 
@@ -163,14 +163,14 @@ Escenario Preparar(std::int64_t filas) {
     e.documento = e.raiz / "horario.xml";
     std::ofstream(e.documento) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SERVICIO><BLOQUE_DATOS>"
                                   "<grupo_datos seq=\"ANNO\"><dato>2025</dato></grupo_datos></BLOQUE_DATOS></SERVICIO>\n";
-    e.salida = e.raiz / "ResultadoMiranhorario.xml";
+    e.salida = to_document::RutaSalida(e.documento);
     e.base = e.raiz / "base.xml";
     return e;
 }
 
 // --- The run. ---------------------------------------------------------------
 void Ejecutar(const Escenario& e) {
-    to_document::OpcionesExportacion op;
+    to_document::OpcionesTablasADocumento op;
     op.carpetaTrabajo = e.trabajo;
     op.reloj = &kReloj;
     if (const auto r = to_document::ConvertirTablasADocumento(e.documento, op); !r.Finalizado()) {
@@ -464,7 +464,7 @@ EscenarioEscuelas PrepararEscuelas(int escuelas) {
     }
     e.documento = e.raiz / "horario.xml";
     EscribirDocumentoEscuelas(e.documento, escuelas);
-    e.salida = e.raiz / "ResultadoMiranhorario.xml";
+    e.salida = to_document::RutaSalida(e.documento);
     e.base = e.raiz / "base.xml";
     return e;
 }

@@ -10,7 +10,7 @@
 #include "core/reloj.h"
 #include "exchange/ansi.h"
 #include "tables/archivos.h"
-#include "to_document/exportacion.h"
+#include "to_document/conversion.h"
 
 namespace fs = std::filesystem;
 
@@ -90,15 +90,13 @@ int ComandoToDocument(const Argumentos& args) {
     std::filesystem::path ruta = std::filesystem::absolute(core::RutaDeUtf8(*documento), ec);
     if (ec) ruta = core::RutaDeUtf8(*documento);
 
-    to_document::OpcionesExportacion opciones;
+    to_document::OpcionesTablasADocumento opciones;
     opciones.carpetaTrabajo =
         carpeta ? core::RutaDeUtf8(*carpeta) : tablas::CarpetaTrabajoPredeterminada();
     SalidaInforme salida;
     if (informe) {
-        fs::path resultado = ruta.parent_path() / "ResultadoMiran";
-        resultado += ruta.filename();
         const fs::path rutaInforme = core::RutaDeUtf8(*informe);
-        if (auto motivo = salida.Preparar(rutaInforme, opciones.carpetaTrabajo, {ruta, resultado}))
+        if (auto motivo = salida.Preparar(rutaInforme, opciones.carpetaTrabajo, {ruta, to_document::RutaSalida(ruta)}))
             return Uso(*motivo);
     }
     return Informar(to_document::ConvertirTablasADocumento(ruta, opciones), ruta, salida);

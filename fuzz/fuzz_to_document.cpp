@@ -17,7 +17,7 @@
 #include "exchange/documento.h"
 #include "pruebas/apoyo.h"
 #include "tools/horario_simulado.h"
-#include "to_document/exportacion.h"
+#include "to_document/conversion.h"
 #include "to_tables/conversion.h"
 
 namespace {
@@ -36,7 +36,7 @@ struct Carpeta {
         trabajo = raiz / "MTEMP";
         documentos = raiz / "documentos";
         documento = documentos / "horario.xml";
-        salida = documentos / "ResultadoMiranhorario.xml";
+        salida = to_document::RutaSalida(documento);
         fs::create_directories(trabajo);
         fs::create_directories(documentos);
         fs::copy_file(TMV_EJEMPLO, documento);
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t n) 
     if (!prueba::EscribirArchivo(archivo, {reinterpret_cast<const char*>(datos + 1), n - 1})) std::abort();
     const auto antes = prueba::Contenido(carpeta.trabajo);
 
-    to_document::OpcionesExportacion op;
+    to_document::OpcionesTablasADocumento op;
     op.carpetaTrabajo = carpeta.trabajo;
     op.reloj = &carpeta.reloj;
     op.esperaCerrojo = std::chrono::milliseconds(0);

@@ -462,13 +462,14 @@ struct Tabla::Impl {
 
     // The lookup key of field c in a record: the value as read; whole numbers
     // of numeric fields in canonical form.
-    void ClaveCampo(std::string& out, const char* reg, int c) const {
-        std::string_view v = Valor(reg, c);
+    void ClaveCampo(std::string& out, const char* reg, int c) const { ClaveBytes(out, Valor(reg, c), c); }
+    // The same of the field's stored bytes `v`.
+    void ClaveBytes(std::string& out, std::string_view v, int c) const {
         char t = campos[c].tipo;
         if (EsNumerico(t)) {
             AgregarClaveNumerica(out, QuitarAmbos(v));
         } else if (t == 'I') {
-            out += Texto(reg, c);
+            out += TextoValor(v, c);
         } else if (t == 'M') {
             out += QuitarAmbos(v);
         } else {
@@ -1543,6 +1544,22 @@ bool Tabla::Localizar(std::string_view campos, std::initializer_list<std::string
     if (!e) return false;
     m.IrA(e->primera);
     return true;
+}
+
+std::string Tabla::ClaveDeCampo(int campo, std::string_view bytes) const {
+    TMV_ABIERTA();
+    if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
+    std::string clave;
+    m.ClaveBytes(clave, bytes, campo);
+    return clave;
+}
+
+std::string Tabla::ClaveDeValor(int campo, std::string_view valor) const {
+    TMV_ABIERTA();
+    if (static_cast<unsigned>(campo) >= m.campos.size()) m.ComprobarCampo(campo);
+    std::string clave;
+    m.ClaveConsulta(clave, campo, valor);
+    return clave;
 }
 
 void Tabla::Filtrar(std::string_view campo, std::string_view valor) {

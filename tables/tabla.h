@@ -243,6 +243,13 @@ public:
     // unspecified. Indexed: no scan per call. A numeric key field compares by
     // value when whole: "12" finds a stored "      12" (and "12.00").
     bool Localizar(std::string_view campos, std::initializer_list<std::string_view> valores);
+    // The key Localizar and Filtrar compare for field `campo`: of a row whose
+    // field holds the stored bytes `bytes` (exactly the field's width), and
+    // of a value asked for. A row's field matches the value exactly when the
+    // two keys are equal; for callers that read a table once and look it up
+    // by the same rule.
+    std::string ClaveDeCampo(int campo, std::string_view bytes) const;
+    std::string ClaveDeValor(int campo, std::string_view valor) const;
 
     // While on, Primero/Siguiente visit only rows whose character field equals
     // `valor` (as read), in stored order. Setting it moves to the first such row.

@@ -1,5 +1,6 @@
 #include "to_document/leccion.h"
 
+#include "core/errores.h"
 #include "exchange/texto.h"
 
 namespace to_document {
@@ -8,7 +9,10 @@ namespace {
 
 bool EnBlanco(std::string_view texto) { return exchange::QuitarEspaciosVista(texto).empty(); }
 
-}  // namespace
+// The rules part by part: each value depends on one part of the lesson only.
+struct ValoresAsignacion {
+    std::string_view unidad, curso, materia;
+};
 
 ValoresAsignacion ResolverAsignacion(const Asignacion* a, const std::string& asig, const std::string& grupo,
                                      Busquedas& b, Faltas& f) {
@@ -52,6 +56,8 @@ const Tramo& ResolverTramo(const std::string& diho, const std::string& marco, Bu
 
 std::string_view ResolverAula(const std::string& aula) { return EnBlanco(aula) ? std::string_view() : aula; }
 
+}  // namespace
+
 ValoresActividad ResolverLeccion(const Leccion& l, Busquedas& b, const std::string& fechaInicio,
                                  const std::string& fechaFin, Faltas* faltas) {
     Faltas f;
@@ -71,6 +77,14 @@ ValoresActividad ResolverLeccion(const Leccion& l, Busquedas& b, const std::stri
             tramo.minutosDesde,
             tramo.minutosHasta,
             std::string(tarea)};
+}
+
+std::string MinutosDelDia(std::string_view hora) {
+    std::string texto(hora);
+    if (texto.size() < 5) texto.insert(texto.begin(), '0');
+    const int horas = core::ConvertirEntero(exchange::Izquierda(texto, 2));
+    const int minutos = core::ConvertirEntero(exchange::Derecha(texto, 2));
+    return std::to_string(static_cast<long long>(horas) * 60 + minutos);
 }
 
 }  // namespace to_document

@@ -66,25 +66,8 @@ struct Faltas {
 ValoresActividad ResolverLeccion(const Leccion& leccion, Busquedas& busquedas, const std::string& fechaInicio,
                                  const std::string& fechaFin, Faltas* faltas = nullptr);
 
-// The same rules part by part, for a caller that resolves each distinct
-// part once: each value depends on one part of the lesson only. The views
-// point into the lesson's texts, the lookups' values or static text.
-// ResolverLeccion makes its lookups in the order assignment, task, slot,
-// group, offer; a caller keeps that order by looking the assignment up first
-// and giving it to ResolverAsignacion last.
-// - the subject and group: X_UNIDAD, X_OFERTAMATRIG, X_MATERIAOMG, from the
-//   assignment `asignacion` (null when none), the group and the offer;
-struct ValoresAsignacion {
-    std::string_view unidad, curso, materia;
-};
-ValoresAsignacion ResolverAsignacion(const Asignacion* asignacion, const std::string& asig, const std::string& grupo,
-                                     Busquedas& busquedas, Faltas& faltas);
-// - the task: X_ACTIVIDAD;
-std::string_view ResolverTarea(const std::string& tarea, const std::string& asig, Busquedas& busquedas,
-                               Faltas& faltas);
-// - the slot: N_DIASEMANA, X_TRAMO, N_HORINI and N_HORFIN;
-const Tramo& ResolverTramo(const std::string& diho, const std::string& marco, Busquedas& busquedas, Faltas& faltas);
-// - the room: X_DEPENDENCIA.
-std::string_view ResolverAula(const std::string& aula);
+// "hh:mm" (or "h:mm", "hhmm") as minutes after midnight, in decimal; an empty
+// time gives "0". Throws core::ErrorConversion when a part is not a whole number.
+std::string MinutosDelDia(std::string_view hora);
 
 }  // namespace to_document

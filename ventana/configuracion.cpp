@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "tables/archivos.h"
-#include "to_document/exportacion.h"
+#include "to_document/conversion.h"
 #include "to_tables/conversion.h"
 
 namespace ventana {
@@ -42,7 +42,7 @@ ConfiguracionVentana ConfiguracionPredeterminada(std::vector<std::string> argume
         return to_tables::ConvertirDocumentoATablas(documento, ui, o);
     };
     c.importar = [trabajo](const fs::path& documento, core::Interaccion&) {
-        to_document::OpcionesExportacion o;
+        to_document::OpcionesTablasADocumento o;
         o.carpetaTrabajo = trabajo;
         return to_document::ConvertirTablasADocumento(documento, o);
     };

@@ -6,6 +6,7 @@
 #include "core/ansi.h"
 #include "core/errores.h"
 #include "core/sistema.h"
+#include "to_document/conversion.h"
 #include "ventana/argumentos.h"
 #include "ventana/ini.h"
 
@@ -119,10 +120,7 @@ void VentanaPrincipal::Ejecutar(const Conversion& conversion, core::Interaccion&
         const bool aTablas = r.informe.ObtenerSentido() == core::Sentido::ATablas;
         nombreInforme_ = aTablas ? "Informe Veldra-Mirantel.txt" : "Informe Mirantel-Veldra.txt";
         salidaUltima_.clear();
-        if (!aTablas) {
-            salidaUltima_ = archivoXML_.parent_path() / "ResultadoMiran";
-            salidaUltima_ += archivoXML_.filename();
-        }
+        if (!aTablas) salidaUltima_ = to_document::RutaSalida(archivoXML_);
         if (ui.MensajeConInforme(r.mensaje, textoInforme_)) GuardarInforme(ui);
     } else {
         ui.Mensaje(r.mensaje);

@@ -31,7 +31,7 @@ void Escenario::Filas(const std::string& tabla, const std::vector<Fila>& filas) 
 }
 
 core::FinEjecucion Escenario::Ejecutar(UsuarioPrueba& ui) const {
-    to_document::OpcionesExportacion op;
+    to_document::OpcionesTablasADocumento op;
     op.carpetaTrabajo = Trabajo();
     op.reloj = &reloj;
     const core::Resultado r = to_document::ConvertirTablasADocumento(ui.documento.value_or(Entrada()), op);

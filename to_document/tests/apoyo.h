@@ -14,7 +14,7 @@
 #include "core/reloj.h"
 #include "tables/esquemas.h"
 #include "tables/tabla.h"
-#include "to_document/exportacion.h"
+#include "to_document/conversion.h"
 
 namespace prueba {
 

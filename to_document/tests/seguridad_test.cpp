@@ -24,7 +24,7 @@ struct Ejecucion {
 };
 
 Ejecucion Exportar(const Escenario& e, const fs::path& documento = {}) {
-    to_document::OpcionesExportacion op;
+    to_document::OpcionesTablasADocumento op;
     op.carpetaTrabajo = e.Trabajo();
     op.reloj = &e.reloj;
     op.esperaCerrojo = std::chrono::milliseconds(0);

@@ -1,6 +1,6 @@
 // The tables-to-document run: the records and their lookups, the frame of the
 // output document, and how the run stops.
-#include "to_document/exportacion.h"
+#include "to_document/conversion.h"
 
 #include <fstream>
 #include <set>
@@ -167,7 +167,7 @@ TEST(EscribirHorariosRegulares, InformeNombraCadaSesionSinColocarYCadaBusquedaSi
         Leccion("PR1", "2", "1", "0", "ING", "2B"),              // 8: no assignment, slot, group, offer
         Leccion("PR1", "1", "1", "1", "FIS", "1A"),              // 9: no task
     });
-    to_document::OpcionesExportacion op;
+    to_document::OpcionesTablasADocumento op;
     op.carpetaTrabajo = e.Trabajo();
     op.reloj = &e.reloj;
     const core::Resultado r = to_document::ConvertirTablasADocumento(e.Entrada(), op);
@@ -197,13 +197,6 @@ TEST(EscribirHorariosRegulares, InformeNombraCadaSesionSinColocarYCadaBusquedaSi
     };
     EXPECT_EQ(avisos, esperados);
     EXPECT_EQ(i.TotalAvisos(), static_cast<std::int64_t>(esperados.size()));
-}
-
-TEST(EscribirHorariosRegulares, MinutosDelDia) {
-    const std::pair<const char*, const char*> casos[] = {
-        {"08:30", "510"}, {"8:30", "510"}, {"14:05", "845"}, {"830", "510"}, {"", "0"}, {"0", "0"}, {"23:59", "1439"}};
-    for (const auto& [hora, minutos] : casos) EXPECT_EQ(to_document::MinutosDelDia(hora), minutos) << hora;
-    EXPECT_THROW(to_document::MinutosDelDia("8h:3x"), core::ErrorConversion);
 }
 
 TEST(EscribirHorariosRegulares, SolucYProftVacias) {

@@ -7,6 +7,8 @@
 
 #include "to_document/leccion.h"
 
+#include "core/errores.h"
+
 namespace {
 
 using namespace to_document;
@@ -89,3 +91,10 @@ TEST(ResolverLeccion, Precedencia) {
 }
 
 }  // namespace
+
+TEST(MinutosDelDia, HorasYMinutosComoMinutosTrasLaMedianoche) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"08:30", "510"}, {"8:30", "510"}, {"14:05", "845"}, {"830", "510"}, {"", "0"}, {"0", "0"}, {"23:59", "1439"}};
+    for (const auto& [hora, minutos] : casos) EXPECT_EQ(to_document::MinutosDelDia(hora), minutos) << hora;
+    EXPECT_THROW(to_document::MinutosDelDia("8h:3x"), core::ErrorConversion);
+}
