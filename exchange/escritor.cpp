@@ -528,22 +528,11 @@ void EscritorXML::Preparar(std::string& destino, Escribir&& escribir) {
     destino.append(buffer_.data(), pos_);
 }
 
-bool EscritorXML::TextoTalCual(std::string_view ansi) const {
-    if (formato_.codificacion == Codificacion::Utf16 || formato_.codificacion == Codificacion::Utf16LE ||
-        formato_.codificacion == Codificacion::Utf16BE)
-        return false;
-    for (char c : ansi)
-        if (!identidad_[kTexto][static_cast<unsigned char>(c)]) return false;
-    return true;
-}
-
-void EscritorXML::PrepararMarcado(std::string& destino, std::string_view ascii) {
-    Preparar(destino, [&] { Crudo(ascii); });
-}
-
-void EscritorXML::PrepararElemento(std::string& destino, std::size_t nivel, std::string_view nombre,
-                                   std::string_view atributo, std::string_view valorAtributoAnsi,
-                                   std::string_view textoAnsi) {
+void EscritorXML::PrepararElemento(Lineas& lineas, std::string_view nombre, std::string_view atributo,
+                                   std::string_view valorAtributoAnsi, std::string_view textoAnsi) {
+    if (lineas.escritor_ != this) RegistroAjeno();
+    std::string& destino = lineas.bytes_;
+    const std::size_t nivel = lineas.nivel_;
     if (const std::size_t n = LargoLineaDirecta(nivel, nombre, atributo, valorAtributoAnsi, textoAnsi)) {
         const std::size_t antes = destino.size();
         destino.resize(antes + n);
@@ -553,9 +542,38 @@ void EscritorXML::PrepararElemento(std::string& destino, std::size_t nivel, std:
     Preparar(destino, [&] { LineaElemento(nivel, nombre, atributo, valorAtributoAnsi, textoAnsi); });
 }
 
-void EscritorXML::Preparados(std::string_view bytes) {
+EscritorXML::Registro EscritorXML::PrepararRegistro(std::size_t nivel, std::string_view nombre,
+                                                    std::string_view atributo, std::string_view prefijoAnsi) {
+    if (nivel == 0) RegistroAjeno();   // a record is a child of an element
+    Registro r;
+    r.escritor_ = this;
+    r.nivel_ = nivel;
+    Preparar(r.apertura_, [&] {
+        Sangrar(nivel);
+        Crudo("<");
+        Crudo(nombre);
+        Crudo(" ");
+        Crudo(atributo);
+        Crudo("=\"");
+        Ansi(prefijoAnsi, kAtributo);
+    });
+    Preparar(r.finApertura_, [&] { Crudo("\">\n"); });
+    Preparar(r.cierre_, [&] {
+        Sangrar(nivel);
+        Crudo("</");
+        Crudo(nombre);
+        Crudo(">\n");
+    });
+    return r;
+}
+
+void EscritorXML::RegistroAjeno() const {
+    throw core::ErrorEjecucion("No se puede escribir el archivo '" + core::TextoRuta(destino_) +
+                               "': un registro no corresponde a su lugar en el documento.");
+}
+
+void EscritorXML::Copiar(std::string_view bytes) {
     if (bytes.empty()) return;
-    AbrirHijo();
     while (bytes.size() > buffer_.size() - pos_) {
         const std::size_t n = buffer_.size() - pos_;
         std::memcpy(buffer_.data() + pos_, bytes.data(), n);
@@ -565,37 +583,6 @@ void EscritorXML::Preparados(std::string_view bytes) {
     }
     std::memcpy(buffer_.data() + pos_, bytes.data(), bytes.size());
     pos_ += bytes.size();
-}
-
-void EscritorXML::Preparados(std::initializer_list<std::string_view> trozos) {
-    std::size_t total = 0;
-    for (std::string_view t : trozos) total += t.size();
-    if (total == 0) return;
-    if (total > buffer_.size() - pos_) {
-        for (std::string_view t : trozos) Preparados(t);
-        return;
-    }
-    AbrirHijo();
-    char* p = buffer_.data() + pos_;
-    for (std::string_view t : trozos) {
-        std::memcpy(p, t.data(), t.size());
-        p += t.size();
-    }
-    pos_ += total;
-}
-
-void EscritorXML::NumeroPreparado(std::uint64_t numero) {
-    AbrirHijo();
-    char cifras[24];
-    const std::size_t n = static_cast<std::size_t>(std::to_chars(cifras, cifras + sizeof cifras, numero).ptr - cifras);
-    if (formato_.codificacion != Codificacion::Utf16 && formato_.codificacion != Codificacion::Utf16LE &&
-        formato_.codificacion != Codificacion::Utf16BE) {
-        Asegurar(n);
-        std::memcpy(buffer_.data() + pos_, cifras, n);
-        pos_ += n;
-        return;
-    }
-    Crudo(std::string_view(cifras, n));
 }
 
 void EscritorXML::Terminar() {

@@ -75,54 +75,111 @@ public:
     void ElementoConTexto(std::string_view nombre, std::string_view atributo,
                           std::string_view valorAtributoAnsi, std::string_view textoAnsi);
 
-    // Output prepared once and written many times, for records repeated by
-    // the thousand. The Preparar methods append to `destino` bytes in the
-    // output's encoding and write nothing: ASCII markup, or the line that
-    // ElementoConTexto writes for an element at indentation `nivel`.
-    // Preparados writes prepared bytes, and NumeroPreparado a number's
-    // decimal digits, as children of the open element: the caller makes them
-    // whole elements, indented for their depth (Profundidad() is the depth of
-    // a child of the open element).
-    void PrepararMarcado(std::string& destino, std::string_view ascii);
-    void PrepararElemento(std::string& destino, std::size_t nivel, std::string_view nombre,
-                          std::string_view atributo, std::string_view valorAtributoAnsi, std::string_view textoAnsi);
-    void Preparados(std::string_view bytes);
-    void Preparados(std::initializer_list<std::string_view> trozos);
-    void NumeroPreparado(std::uint64_t numero);
-    // Preparados(antes), NumeroPreparado(numero) and Preparados(despues) in
-    // one call, inline: for records written by the million.
+    // Records repeated by the million, written from parts prepared once in
+    // the output's encoding. Only whole elements are ever prepared and a
+    // record is written whole, so the output is well-formed whatever the
+    // caller prepares:
+    // - Lineas: lines of whole elements at one depth, each the line
+    //   ElementoConTexto writes, one after another; a Trozo is the run of
+    //   lines between a Marca and the end, and a run may be repeated.
+    // - Registro: <nombre atributo="prefijoN"> and its end tag at one depth,
+    //   prepared once for every N.
+    // - EscribirRegistro writes record N, with the runs given as its
+    //   children, as a child of the open element. A record of another
+    //   depth than a child of the open element, lines of another depth than
+    //   the record's children, or parts of another writer throw
+    //   core::ErrorEjecucion and write nothing.
+    class Lineas {
+    public:
+        class Marca {
+            friend class Lineas;
+            std::size_t en_ = 0;
+        };
+        class Trozo {
+            friend class Lineas;
+            friend class EscritorXML;
+            std::size_t desde_ = 0, largo_ = 0;
+        };
+        Marca Marcar() const {
+            Marca m;
+            m.en_ = bytes_.size();
+            return m;
+        }
+        // The lines appended since `marca`.
+        Trozo Desde(Marca marca) const {
+            Trozo t;
+            t.desde_ = marca.en_;
+            t.largo_ = bytes_.size() - marca.en_;
+            return t;
+        }
+        // Appends the lines of `trozo` again.
+        void Repetir(Trozo trozo) { bytes_.append(bytes_, trozo.desde_, trozo.largo_); }
+        void Reservar(std::size_t bytes) { bytes_.reserve(bytes); }
+
+    private:
+        friend class EscritorXML;
+        Lineas(const EscritorXML* escritor, std::size_t nivel) : escritor_(escritor), nivel_(nivel) {}
+        std::string_view Ver(Trozo t) const { return std::string_view(bytes_).substr(t.desde_, t.largo_); }
+        const EscritorXML* escritor_;
+        std::size_t nivel_;
+        std::string bytes_;
+    };
+    class Registro {
+    private:
+        friend class EscritorXML;
+        const EscritorXML* escritor_ = nullptr;
+        std::size_t nivel_ = 0;
+        std::string apertura_, finApertura_, cierre_;   // "<nombre atributo=\"prefijo", "\">\n", the end tag
+    };
+    // Empty lines for elements at depth `nivel` (Profundidad() is the depth
+    // of a child of the open element).
+    Lineas NuevasLineas(std::size_t nivel) const { return Lineas(this, nivel); }
+    // Appends the line <nombre atributo="valorAtributo">texto</nombre> (the
+    // empty form when `textoAnsi` is empty) to `lineas`.
+    void PrepararElemento(Lineas& lineas, std::string_view nombre, std::string_view atributo,
+                          std::string_view valorAtributoAnsi, std::string_view textoAnsi);
+    // A record element at depth `nivel` (at least 1).
+    Registro PrepararRegistro(std::size_t nivel, std::string_view nombre, std::string_view atributo,
+                              std::string_view prefijoAnsi);
     template <std::size_t N>
-    void PreparadosConNumero(std::string_view antes, std::uint64_t numero, const std::array<std::string_view, N>& despues) {
+    void EscribirRegistro(const Registro& r, std::uint64_t numero, const Lineas& lineas,
+                          const std::array<Lineas::Trozo, N>& hijos) {
+        if (r.escritor_ != this || lineas.escritor_ != this || r.nivel_ != pila_.size() || lineas.nivel_ != r.nivel_ + 1)
+            RegistroAjeno();
         char cifras[32];   // room for a short copy's widest move
         const std::size_t n = static_cast<std::size_t>(std::to_chars(cifras, cifras + sizeof cifras, numero).ptr - cifras);
         if (n > 20) __builtin_unreachable();   // the digits of a 64-bit number
-        std::size_t total = antes.size() + n;
-        for (std::string_view t : despues) total += t.size();
+        std::size_t total = r.apertura_.size() + n + r.finApertura_.size() + r.cierre_.size();
+        for (const Lineas::Trozo& t : hijos) total += t.largo_;
         if (formato_.codificacion == Codificacion::Utf16 || formato_.codificacion == Codificacion::Utf16LE ||
             formato_.codificacion == Codificacion::Utf16BE || total > buffer_.size() - pos_) {
-            Preparados(antes);
-            NumeroPreparado(numero);
-            for (std::string_view t : despues) Preparados(t);
+            AbrirHijo();
+            Copiar(r.apertura_);
+            Crudo(std::string_view(cifras, n));
+            Copiar(r.finApertura_);
+            for (const Lineas::Trozo& t : hijos) Copiar(lineas.Ver(t));
+            Copiar(r.cierre_);
             return;
         }
-        if (etiquetaAbierta_ || pila_.empty() || !pila_.back().hijos) AbrirHijo();
+        if (etiquetaAbierta_ || !pila_.back().hijos) AbrirHijo();
         char* p = buffer_.data() + pos_;
-        core::CopiarCorto(p, antes.data(), antes.size());
-        p += antes.size();
+        const auto poner = [&p](std::string_view v) {
+            std::memcpy(p, v.data(), v.size());
+            p += v.size();
+        };
+        core::CopiarCorto(p, r.apertura_.data(), r.apertura_.size());
+        p += r.apertura_.size();
         core::CopiarCorto(p, cifras, n);
         p += n;
-        for (std::string_view t : despues) {
-            std::memcpy(p, t.data(), t.size());
-            p += t.size();
+        poner(r.finApertura_);
+        for (const Lineas::Trozo& t : hijos) {
+            std::memcpy(p, lineas.bytes_.data() + t.desde_, t.largo_);
+            p += t.largo_;
         }
+        poner(r.cierre_);
         pos_ += total;
     }
     std::size_t Profundidad() const { return pila_.size(); }
-    // Whether the output writes every byte of this text, in an element's
-    // text, as itself: a byte-oriented output and no byte that needs a
-    // reference or a translation. Such text may be put between prepared
-    // markup as it stands.
-    bool TextoTalCual(std::string_view ansi) const;
 
     // Writes what is buffered, closes the temporary file and renames it over
     // the destination. Every element must be closed. Throws
@@ -154,6 +211,8 @@ private:
                              std::string_view valorAtributoAnsi, std::string_view textoAnsi);
     template <class Escribir>
     void Preparar(std::string& destino, Escribir&& escribir);
+    void Copiar(std::string_view bytes);               // bytes already in the output's encoding
+    [[noreturn]] void RegistroAjeno() const;
     void Sangrar(std::size_t nivel);
     void Asegurar(std::size_t n) {
         if (pos_ + n > buffer_.size()) HacerSitio(n);

@@ -166,7 +166,7 @@ private:
 
     // A part numbered by its text: new texts become new parts.
     template <class Nueva>
-    static std::uint32_t Numero(exchange::TablaTextos& claves, std::vector<std::uint32_t>& partes,
+    static std::uint32_t Numero(core::TablaClaves& claves, std::vector<std::uint32_t>& partes,
                                 std::string_view clave, Nueva&& nueva) {
         bool nuevo = false;
         const std::size_t i = claves.Insertar(clave, &nuevo);
@@ -209,7 +209,7 @@ private:
     std::vector<std::uint32_t> deTramo_, deAsignacion_, deAula_, deTarea_;
     // The texts' numbers and their parts; a slot's key is its text
     // (DIA+HORA, MARCO) or, when DIA is numeric, its numbers.
-    exchange::TablaTextos cTramos_, cAulas_, cTareas_, cTareasDeAsignatura_;
+    core::TablaClaves cTramos_, cAulas_, cTareas_, cTareasDeAsignatura_;
     std::vector<std::uint32_t> pTramos_, pAulas_, pTareas_, pTareasDeAsignatura_;
     bool movida_ = false;
     std::string clave_, diho_, copias_[5];   // scratch
@@ -220,7 +220,7 @@ LeccionesSoluc::LeccionesSoluc(Tabla& soluc, Tabla& proft) {
     const int prof = Campo(soluc, "PROF");
     const int pAbrev = Campo(proft, "ABREV");
     // The teachers by the key the table's filter on PROF would compare.
-    exchange::TablaTextos profesores;
+    core::TablaClaves profesores;
     for (proft.Primero(); !proft.FinDeTabla(); proft.Siguiente())
         deFilaProft_.push_back(
             static_cast<std::uint32_t>(profesores.Insertar(soluc.ClaveDeValor(prof, proft.VerTexto(pAbrev)))));
@@ -240,7 +240,7 @@ LeccionesSoluc::LeccionesSoluc(Tabla& soluc, Tabla& proft) {
         if (nuevo) {
             const std::size_t p =
                 profesores.Buscar(soluc.ClaveDeCampo(prof, std::string_view(r + lugarProf.desde, lugarProf.ancho)));
-            profesorDe.push_back(p == exchange::TablaTextos::kNinguno ? kNada : static_cast<std::uint32_t>(p));
+            profesorDe.push_back(p == core::TablaClaves::kNinguna ? kNada : static_cast<std::uint32_t>(p));
         }
         return profesorDe[n];
     };

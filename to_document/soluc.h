@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "core/memoria.h"
-#include "exchange/texto.h"
+#include "core/tabla_claves.h"
 #include "tables/tabla.h"
 #include "to_document/llaves.h"
 

@@ -316,6 +316,7 @@ TEST(EscritorXML, LoPreparadoSaleIgualQueLoEscritoElementoAElemento) {
                 w.Atributo("seq", "ACTIVIDAD_" + std::to_string(n));
                 w.ElementoConTexto("dato", "nombre_dato", "A", valor);
                 w.ElementoConTexto("dato", "nombre_dato", "B", "");
+                w.ElementoConTexto("dato", "nombre_dato", "A", valor);
                 w.ElementoConTexto("dato", "nombre_dato", "C", "plain 12");
                 w.Cerrar();
             }
@@ -327,24 +328,23 @@ TEST(EscritorXML, LoPreparadoSaleIgualQueLoEscritoElementoAElemento) {
             EscritorXML w(c() / "preparado.xml", formato);
             w.Abrir("SERVICIO");
             w.Abrir("grupo_datos");
-            const std::size_t nivel = w.Profundidad();
-            std::string apertura, cuerpo;
-            w.PrepararMarcado(apertura, std::string(nivel, '\t') + "<grupo_datos seq=\"ACTIVIDAD_");
-            w.PrepararMarcado(cuerpo, "\">\n");
-            w.PrepararElemento(cuerpo, nivel + 1, "dato", "nombre_dato", "A", valor);
-            w.PrepararElemento(cuerpo, nivel + 1, "dato", "nombre_dato", "B", "");
-            w.PrepararElemento(cuerpo, nivel + 1, "dato", "nombre_dato", "C", "plain 12");
-            w.PrepararMarcado(cuerpo, std::string(nivel, '\t') + "</grupo_datos>\n");
-            const std::string_view v(cuerpo);
+            const EscritorXML::Registro registro = w.PrepararRegistro(w.Profundidad(), "grupo_datos", "seq", "ACTIVIDAD_");
+            EscritorXML::Lineas lineas = w.NuevasLineas(w.Profundidad() + 1);
+            auto marca = lineas.Marcar();
+            w.PrepararElemento(lineas, "dato", "nombre_dato", "A", valor);
+            const EscritorXML::Lineas::Trozo a = lineas.Desde(marca);
+            marca = lineas.Marcar();
+            w.PrepararElemento(lineas, "dato", "nombre_dato", "B", "");
+            lineas.Repetir(a);   // lines may be repeated: the tail of "A B A" is "B A"
+            const EscritorXML::Lineas::Trozo ba = lineas.Desde(marca);
+            marca = lineas.Marcar();
+            w.PrepararElemento(lineas, "dato", "nombre_dato", "C", "plain 12");
+            const EscritorXML::Lineas::Trozo cc = lineas.Desde(marca);
+            const EscritorXML::Lineas::Trozo vacio;
             for (int n = 0; n < kRegistros; ++n) {
-                if (n % 3 == 2) {
-                    w.PreparadosConNumero(apertura, static_cast<std::uint64_t>(n), std::array{v.substr(0, 6), v.substr(6)});
-                    continue;
-                }
-                w.Preparados(apertura);
-                w.NumeroPreparado(static_cast<std::uint64_t>(n));
-                if (n % 2) w.Preparados({v.substr(0, 6), v.substr(6)});
-                else w.Preparados(cuerpo);
+                // With the parent's start tag still open for the first record.
+                if (n % 2) w.EscribirRegistro(registro, static_cast<std::uint64_t>(n), lineas, std::array{a, vacio, ba, cc});
+                else w.EscribirRegistro(registro, static_cast<std::uint64_t>(n), lineas, std::array{a, ba, cc});
             }
             w.Cerrar();
             w.Cerrar();
@@ -354,4 +354,40 @@ TEST(EscritorXML, LoPreparadoSaleIgualQueLoEscritoElementoAElemento) {
         EXPECT_GT(directo.size(), 2u << 20);
         EXPECT_TRUE(directo == LeerArchivo(c() / "preparado.xml"));
     }
+}
+
+// A prepared record is written only where it is a whole element in its
+// place: as a child of the open element, with lines of its children's depth,
+// from parts of the same writer. Anything else stops before a byte is written.
+TEST(EscritorXML, UnRegistroFueraDeSuLugarNoSeEscribe) {
+    Carpeta c;
+    EscritorXML w(c() / "x.xml", FormatoSalida{});
+    EscritorXML otro(c() / "y.xml", FormatoSalida{});
+    w.Abrir("SERVICIO");
+    w.Abrir("grupo_datos");
+    const EscritorXML::Registro registro = w.PrepararRegistro(2, "grupo_datos", "seq", "R_");
+    EscritorXML::Lineas lineas = w.NuevasLineas(3), hondas = w.NuevasLineas(4), ajenas = otro.NuevasLineas(3);
+    auto marca = lineas.Marcar();
+    w.PrepararElemento(lineas, "dato", "nombre_dato", "A", "1");
+    const EscritorXML::Lineas::Trozo a = lineas.Desde(marca);
+    EXPECT_THROW(w.PrepararElemento(ajenas, "dato", "nombre_dato", "A", "1"), core::ErrorEjecucion);
+    EXPECT_THROW(w.EscribirRegistro(registro, 1, hondas, std::array{a}), core::ErrorEjecucion);
+    EXPECT_THROW(w.EscribirRegistro(registro, 1, ajenas, std::array{a}), core::ErrorEjecucion);
+    EXPECT_THROW(w.PrepararRegistro(0, "grupo_datos", "seq", "R_"), core::ErrorEjecucion);
+    w.Abrir("grupo_datos");   // one level too deep for the record
+    EXPECT_THROW(w.EscribirRegistro(registro, 1, lineas, std::array{a}), core::ErrorEjecucion);
+    w.Cerrar();
+    w.EscribirRegistro(registro, 7, lineas, std::array{a});
+    w.Cerrar();
+    w.Cerrar();
+    w.Terminar();
+    EXPECT_EQ(LeerArchivo(c() / "x.xml"),
+              "<SERVICIO>\n"
+              "\t<grupo_datos>\n"
+              "\t\t<grupo_datos />\n"
+              "\t\t<grupo_datos seq=\"R_7\">\n"
+              "\t\t\t<dato nombre_dato=\"A\">1</dato>\n"
+              "\t\t</grupo_datos>\n"
+              "\t</grupo_datos>\n"
+              "</SERVICIO>\n");
 }
