@@ -50,6 +50,16 @@ void TablasDeReferencia(const Escenario& e) {
                          {{"CJORNADA", "J2"}, {"FECINI", "otra"}, {"FECFIN", "otra"}}});
 }
 
+// Flags the first row of a table deleted, as dBase does: '*' in its first byte.
+void BorrarPrimeraFila(const Escenario& e, const std::string& tabla) {
+    const fs::path dbf = *tablas::BuscarArchivo(e.Trabajo(), tabla + ".DBF");
+    std::fstream f(dbf, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char cab[12];
+    f.read(reinterpret_cast<char*>(cab), sizeof cab);
+    f.seekp(cab[8] | (cab[9] << 8));
+    f.put('*');
+}
+
 Fila Leccion(const char* prof, const char* dia, const char* hora, const char* marco, const char* asig,
              const char* grupo, const char* tarea = "", const char* aula = "") {
     return {{"PROF", prof}, {"DIA", dia}, {"HORA", hora}, {"MARCO", marco},
@@ -148,6 +158,32 @@ TEST(EscribirHorariosRegulares, ClavesDeTextoSeComparanEnteras) {
               "  ACTIVIDAD_2: ||||||||0|0|1\n"
               "  ACTIVIDAD_3: ||||||||0|0|1\n"
               "  ACTIVIDAD_4: |||G2|||||0|0|1\n");
+}
+
+// A deleted row of a lookup table is not there: the first live row with the
+// key gives its values.
+TEST(EscribirHorariosRegulares, LasFilasBorradasNoSeBuscan) {
+    Escenario e;
+    e.Filas("PROFT", {{{"ABREV", "PR1"}, {"X_EMPLEADO", "E1"}}});
+    e.Filas("PERIODOS", {{{"FECINI", "01/09/2026"}, {"FECFIN", "30/06/2027"}}});
+    e.Filas("ASIGT", {{{"CASIG", "MAT"}, {"CGRUP", "1A"}, {"CLAVE", "BORRADA"}, {"CLAVECURSO", "BORRADO"}},
+                      {{"CASIG", "MAT"}, {"CGRUP", "1A"}, {"CLAVE", "M100"}, {"CLAVECURSO", "C10"}}});
+    e.Filas("GRUPOST", {{{"ABREV", "1A"}, {"CLAVE", "BORRADO"}, {"CLAVECURSO", "BORRADO"}},
+                        {{"ABREV", "1A"}, {"CLAVE", "G1"}, {"CLAVECURSO", "C10G"}}});
+    e.Filas("ASIGNOMT", {{{"COD", "MAT"}, {"CODTAREA", "BORRADA"}}, {{"COD", "MAT"}, {"CODTAREA", "T5"}}});
+    e.Filas("ASIGNOMT2", {{{"COD", "HIS"}, {"OFERTAMATRI", "C10G"}, {"MATERIA", "BORRADA"}},
+                          {{"COD", "HIS"}, {"OFERTAMATRI", "C10G"}, {"MATERIA", "H200"}}});
+    e.Filas("DIASHORAST",
+            {{{"DIHO", "11"}, {"MARCO", "0"}, {"DIA", "9"}, {"CODDIHO", "BORRADO"}, {"HORADESDE", "x"}},
+             {{"DIHO", "11"}, {"MARCO", "0"}, {"DIA", "1"}, {"CODDIHO", "S1"}, {"HORADESDE", "08:30"}, {"HORAHASTA", "09:25"}}});
+    for (const char* tabla : {"ASIGT", "GRUPOST", "ASIGNOMT", "ASIGNOMT2", "DIASHORAST"}) BorrarPrimeraFila(e, tabla);
+    e.Filas("SOLUC", {Leccion("PR1", "1", "1", "0", "MAT", "1A"), Leccion("PR1", "1", "1", "0", "HIS", "1A")});
+    UsuarioPrueba ui;
+    ASSERT_EQ(e.Ejecutar(ui), FinEjecucion::Finalizado) << (ui.errores.empty() ? "" : ui.errores[0]);
+    EXPECT_EQ(prueba::Registros(e.Salida()),
+              "HORARIO_REGULAR_PROFESOR_1 2: E1 \n"
+              "  ACTIVIDAD_1: 1|S1||G1|C10|M100|" + kFechas + "|510|565|T5\n"
+              "  ACTIVIDAD_2: 1|S1||G1|C10G|H200|" + kFechas + "|510|565|1\n");
 }
 
 // The run's report on the same tables: counts, and one warning per lesson not
@@ -402,15 +438,7 @@ TEST(ConvertirTablasADocumento, LeeSolucComoLaEscribeElProgramaDeHorarios) {
         e.Filas("PROFT", {{{"ABREV", "PR1"}, {"X_EMPLEADO", "E1"}}});
         e.Filas("DIASHORAST", {{{"DIHO", "34"}, {"MARCO", "0"}, {"DIA", "3"}, {"CODDIHO", "S34"}}});
         e.Filas("soluc", {Leccion("PR1", "2", "2", "0", "BORRADA", "1A"), Leccion("PR1", "3", "4", "0", "MAT", "1A")});
-        // Flag the first row deleted, as dBase does: '*' in its first byte.
-        {
-            const fs::path dbf = *tablas::BuscarArchivo(e.Trabajo(), "SOLUC.DBF");
-            std::fstream f(dbf, std::ios::in | std::ios::out | std::ios::binary);
-            unsigned char cab[12];
-            f.read(reinterpret_cast<char*>(cab), sizeof cab);
-            f.seekp(cab[8] | (cab[9] << 8));
-            f.put('*');
-        }
+        BorrarPrimeraFila(e, "SOLUC");
         UsuarioPrueba ui;
         ASSERT_EQ(e.Ejecutar(ui), FinEjecucion::Finalizado) << (ui.errores.empty() ? "" : ui.errores[0]);
         EXPECT_EQ(prueba::Registros(e.Salida()),
