@@ -10,6 +10,7 @@
 
 #include "app/componentes.h"
 #include "app/interaccion_qt.h"
+#include "ventana/configuracion.h"
 
 namespace app {
 
@@ -37,7 +38,7 @@ Ayuda& Ayuda::Aplicacion() {
 
 QString Ayuda::CarpetaGuia() const {
     if (!carpetaGuia_.isEmpty()) return carpetaGuia_;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+    return QString::fromStdU16String(ventana::CarpetaGuiaAyuda().u16string());
 }
 
 PeticionAyuda Ayuda::Peticion(int tema) const {

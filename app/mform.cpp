@@ -54,7 +54,8 @@ TMForm::TMForm(ConfiguracionVentana config, QWidget* padre)
       logica_(ventana::ConfiguracionVentana{Ansi(config.argumentos), std::move(config.archivoIni),
                                             std::move(config.exportar), std::move(config.importar),
                                             std::move(config.carpetaTrabajo), std::move(config.carpetaDocumentos),
-                                            std::move(config.archivoPreferencias)},
+                                            std::move(config.archivoPreferencias),
+                                            std::move(config.documentoInicial)},
               *this) {
     setObjectName(QStringLiteral("MForm"));
     setWindowTitle(QStringLiteral("Exportar e importar datos entre Mirantel y Veldra"));

@@ -31,11 +31,12 @@ struct ConfiguracionVentana {
     std::filesystem::path carpetaTrabajo;       // no report is saved there
     std::filesystem::path carpetaDocumentos;    // where the dialogs start without a remembered folder
     std::filesystem::path archivoPreferencias;  // the user's own settings; none when empty
+    std::filesystem::path documentoInicial;     // the document the program was opened with; none when empty
 };
 
 // The real set-up: the Qt interaction, the settings file beside the program,
-// both conversions on the working folder (TMV_CARPETA_TRABAJO overrides the
-// default one) with the reference table beside the program.
+// both conversions on the working folder (TMV_CARPETA_TRABAJO, else the
+// platform's default) with the reference table delivered with the program.
 ConfiguracionVentana ConfiguracionPredeterminada(const QStringList& argumentos);
 
 class TMForm : public QWidget, private ventana::Vista {

@@ -6,9 +6,16 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/ayuda.h"
 #include "app/componentes.h"
+#include "core/consola.h"
+#include "exchange/ansi.h"
+#include "ventana/argumentos.h"
 
 namespace app {
 
@@ -37,6 +44,14 @@ void MensajesDelToolkit(QtMsgType tipo, const QMessageLogContext& contexto, cons
 
 int EjecutarPrograma(int argc, char** argv, FabricaInteraccion interaccion,
                      std::function<QStringList(QStringList)> argumentos) {
+    // --help and --version answer without a display.
+    if (argc > 1) {
+        const ventana::LineaDeOrdenes linea = ventana::InterpretarLinea({AAnsi(QString::fromLocal8Bit(argv[1]))});
+        if (linea.peticion == ventana::PeticionLinea::Ayuda || linea.peticion == ventana::PeticionLinea::Version) {
+            core::EscribirSalida(stdout, exchange::AnsiAUtf8(linea.texto));
+            return 0;
+        }
+    }
 #if !defined(_WIN32) && !defined(__APPLE__)
     const char* plataforma = std::getenv("QT_QPA_PLATFORM");
     const char* x11 = std::getenv("DISPLAY");
@@ -62,8 +77,22 @@ int EjecutarPrograma(int argc, char** argv, FabricaInteraccion interaccion,
     // Arguments the toolkit understood itself are no longer in the list.
     QStringList lista = QApplication::arguments().mid(1);
     if (argumentos) lista = argumentos(std::move(lista));
+    std::vector<std::string> ansi;
+    for (const QString& a : lista) ansi.push_back(AAnsi(a));
+    const ventana::LineaDeOrdenes linea = ventana::InterpretarLinea(ansi);
+    if (!linea.texto.empty())
+        core::EscribirSalida(linea.peticion == ventana::PeticionLinea::Ventana ? stderr : stdout,
+                             exchange::AnsiAUtf8(linea.texto));
+    if (linea.peticion == ventana::PeticionLinea::Incorrecta) return 2;
+    if (linea.peticion != ventana::PeticionLinea::Ventana) return 0;
     ConfiguracionVentana config = ConfiguracionPredeterminada(lista);
     config.interaccion = std::move(interaccion);
+    if (linea.documento) {
+        std::error_code ec;
+        const std::filesystem::path documento(lista.constFirst().toStdU16String());
+        config.documentoInicial = std::filesystem::absolute(documento, ec);
+        if (ec) config.documentoInicial = documento;
+    }
     TMForm MForm(std::move(config));
     QObject::connect(&MForm, &TMForm::cerrada, &aplicacion, &QApplication::quit, Qt::QueuedConnection);
     MForm.show();

@@ -33,7 +33,8 @@ const char* kAyudaCheck =
     "\n"
     "Opciones:\n"
     "  --reference ARCHIVO  tabla de referencia de niveles (por omisi\xF3n NIVELLARI.DBF\n"
-    "                       junto al programa)\n"
+    "                       junto al programa o, instalado, en\n"
+    "                       ../share/transmirantelveldra)\n"
     "  --frame C\xD3" "DIGO       Marco Horario que se aplicar\xE1 (una o dos veces), como en\n"
     "                       to-tables; sin \xE9l se comprueban los tramos de todos\n"
     "  --informe ARCHIVO    escribe tambi\xE9n la lista en ARCHIVO como JSON (UTF-8).\n"
@@ -99,9 +100,7 @@ int ComandoCheck(const Argumentos& args) {
         opciones.tablaReferencia = core::RutaDeUtf8(referencia);
     } else {
         try {
-            const fs::path programa = tablas::CarpetaPrograma();
-            opciones.tablaReferencia =
-                tablas::BuscarArchivo(programa, "NIVELLARI.DBF").value_or(programa / "NIVELLARI.DBF");
+            opciones.tablaReferencia = tablas::ArchivoDelPrograma("NIVELLARI.DBF");
         } catch (const std::exception&) {
             opciones.tablaReferencia = fs::path("NIVELLARI.DBF");
         }

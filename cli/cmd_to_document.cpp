@@ -30,8 +30,10 @@ const char* kAyudaToDocument =
     "archivo anterior con ese nombre se sustituye solo si el proceso termina bien.\n"
     "\n"
     "Opciones:\n"
-    "  --workdir CARPETA    carpeta de trabajo de Mirantel (por omisi\xF3n C:\\MTEMP en\n"
-    "                       Windows; en otros sistemas ${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP)\n"
+    "  --workdir CARPETA    carpeta de trabajo de Mirantel; sin esta opci\xF3n, la de la\n"
+    "                       variable TMV_CARPETA_TRABAJO y, sin ella, C:\\MTEMP en\n"
+    "                       Windows o ${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP en otros\n"
+    "                       sistemas\n"
     "";
 
 const char* kAyudaToDocumentFin =

@@ -42,10 +42,13 @@ const char* kAyudaToTables =
     "la carpeta de trabajo queda exactamente como estaba.\n"
     "\n"
     "Opciones:\n"
-    "  --workdir CARPETA    carpeta de trabajo (por omisi\xF3n C:\\MTEMP en Windows;\n"
-    "                       en otros sistemas ${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP)\n"
+    "  --workdir CARPETA    carpeta de trabajo de Mirantel; sin esta opci\xF3n, la de la\n"
+    "                       variable TMV_CARPETA_TRABAJO y, sin ella, C:\\MTEMP en\n"
+    "                       Windows o ${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP en otros\n"
+    "                       sistemas\n"
     "  --reference ARCHIVO  tabla de referencia de niveles (por omisi\xF3n NIVELLARI.DBF\n"
-    "                       junto al programa)\n"
+    "                       junto al programa o, instalado, en\n"
+    "                       ../share/transmirantelveldra)\n"
     "  --frame C\xD3" "DIGO       Marco Horario que se aplica cuando el documento tiene m\xE1s de\n"
     "                       uno; se puede dar una o dos veces. Los marcos se toman en el\n"
     "                       orden del documento. Con un solo marco se ignora.\n"
@@ -226,9 +229,7 @@ int ComandoToTables(const Argumentos& args) {
         if (referencia) {
             opciones.tablaReferencia = *referencia;
         } else {
-            const fs::path programa = tablas::CarpetaPrograma();
-            opciones.tablaReferencia =
-                tablas::BuscarArchivo(programa, "NIVELLARI.DBF").value_or(programa / "NIVELLARI.DBF");
+            opciones.tablaReferencia = tablas::ArchivoDelPrograma("NIVELLARI.DBF");
         }
     } catch (const std::exception& e) {
         EscribirLinea(stderr, e.what());

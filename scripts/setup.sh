@@ -12,6 +12,7 @@ PACKAGES=(
   python3 python3-dbfread shapelib
   xvfb xauth x11-apps x11-utils xdotool
   desktop-file-utils
+  librsvg2-bin dpkg-dev lintian appstream man-db
 )
 
 . "$(dirname "${BASH_SOURCE[0]}")/paquetes.sh"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Linux build's tests: builds into build/ (or $BUILD_DIR) and runs every
-# test through CTest, with a private Xvfb when there is no display.
+# test through CTest, with a private Xvfb when there is no display; then
+# builds the Debian package and checks it (scripts/test-paquete-linux.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+FUENTES=$(pwd)
 bash scripts/build.sh
 
 # The desktop program's tests need an X display: start a private Xvfb when
@@ -42,5 +44,10 @@ ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600 || estado=
 if [ "$estado" -ne 0 ] && [ -n "${XVFB_DIR:-}" ]; then
   kill -0 "$XVFB_PID" 2>/dev/null || echo "Xvfb termino durante las pruebas."
   echo "--- mensajes de Xvfb:"; cat "$XVFB_DIR/registro"
+fi
+if [ "$estado" -eq 0 ]; then
+  cd "$FUENTES"
+  echo "== El paquete de Debian"
+  bash scripts/test-paquete-linux.sh || estado=$?
 fi
 exit "$estado"

@@ -56,8 +56,10 @@ std::vector<fs::path> Coincidencias(const fs::path& carpeta, std::string_view no
 
 fs::path CarpetaTrabajoPredeterminada() {
 #ifdef _WIN32
+    if (const wchar_t* elegida = _wgetenv(L"TMV_CARPETA_TRABAJO"); elegida && *elegida) return fs::path(elegida);
     return fs::path(L"C:\\MTEMP");
 #else
+    if (const char* elegida = std::getenv("TMV_CARPETA_TRABAJO"); elegida && *elegida) return fs::path(elegida);
     const char* prefijo = std::getenv("WINEPREFIX");
     fs::path base;
     if (prefijo && *prefijo) {
@@ -140,6 +142,18 @@ fs::path CarpetaPrograma() {
     if (ec) return fs::current_path(ec);
     return exe.parent_path();
 #endif
+}
+
+fs::path ArchivoDelPrograma(std::string_view nombre) {
+    const fs::path programa = CarpetaPrograma();
+    const fs::path compartida = programa.parent_path() / "share" / "transmirantelveldra";
+    for (const fs::path& carpeta : {programa, compartida}) {
+        if (auto archivo = BuscarArchivo(carpeta, nombre)) return *archivo;
+        std::error_code ec;
+        const fs::path p = carpeta / fs::path(std::u8string(nombre.begin(), nombre.end()));
+        if (fs::is_directory(p, ec)) return p;
+    }
+    return programa / fs::path(std::u8string(nombre.begin(), nombre.end()));
 }
 
 }  // namespace tablas

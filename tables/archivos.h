@@ -10,7 +10,10 @@
 
 namespace tablas {
 
-// C:\MTEMP on Windows; ${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP elsewhere.
+// The working folder when the command line names none, the same for every
+// program: the folder in the environment variable TMV_CARPETA_TRABAJO when it
+// is set, else C:\MTEMP on Windows and ${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP
+// elsewhere (where the timetable program runs under Wine).
 std::filesystem::path CarpetaTrabajoPredeterminada();
 
 // Throws ErrorTabla with a Spanish message naming the folder when it is
@@ -47,5 +50,12 @@ void BorrarOtrasGrafias(const std::filesystem::path& carpeta, std::string_view n
 
 // The folder of the running executable.
 std::filesystem::path CarpetaPrograma();
+
+// A file or folder delivered with the programs (NIVELLARI.DBF, help): beside
+// the executable (a build tree, the Windows folder) or, in an installed
+// layout (bin/ and share/), in ../share/transmirantelveldra. A file's name is
+// matched ignoring the case of A-Z. When neither place holds it, the path
+// beside the executable, for the message that says it is missing.
+std::filesystem::path ArchivoDelPrograma(std::string_view nombre);
 
 }  // namespace tablas

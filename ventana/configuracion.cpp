@@ -17,9 +17,8 @@ ConfiguracionVentana ConfiguracionPredeterminada(std::vector<std::string> argume
     c.argumentos = std::move(argumentos);
     const fs::path programa = tablas::CarpetaPrograma();
     c.archivoIni = programa / "Mirantel.ini";
-    fs::path trabajo = tablas::CarpetaTrabajoPredeterminada();
-    if (const char* otra = std::getenv("TMV_CARPETA_TRABAJO"); otra && *otra) trabajo = fs::path(otra);
-    const fs::path referencia = programa / "NIVELLARI.DBF";
+    const fs::path trabajo = tablas::CarpetaTrabajoPredeterminada();
+    const fs::path referencia = tablas::ArchivoDelPrograma("NIVELLARI.DBF");
     c.carpetaTrabajo = trabajo;
     // The user's documents folder and own settings; a front-end may name better ones.
 #if defined(_WIN32)
@@ -48,5 +47,7 @@ ConfiguracionVentana ConfiguracionPredeterminada(std::vector<std::string> argume
     };
     return c;
 }
+
+fs::path CarpetaGuiaAyuda() { return tablas::ArchivoDelPrograma("help"); }
 
 }  // namespace ventana

@@ -1,7 +1,9 @@
 #pragma once
 // The main window's set-up in an installed program, shared by every desktop
 // front-end: both conversions on the working folder, the reference table
-// "NIVELLARI.DBF" and the settings file "Mirantel.ini" beside the program.
+// "NIVELLARI.DBF" delivered with the program and the settings file
+// "Mirantel.ini" beside the program.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,12 @@
 namespace ventana {
 
 // `argumentos`: the command line without the program, Windows-1252. The
-// working folder is C:\MTEMP (its Wine equivalent elsewhere), or the folder
-// named by the environment variable TMV_CARPETA_TRABAJO when it is set.
+// working folder is TMV_CARPETA_TRABAJO when it is set, else C:\MTEMP (its
+// Wine equivalent elsewhere); NIVELLARI.DBF is the one delivered with the
+// program (beside it, or in share/transmirantelveldra when installed).
 ConfiguracionVentana ConfiguracionPredeterminada(std::vector<std::string> argumentos);
+
+// The folder of the HTML help guide delivered with the program ("help").
+std::filesystem::path CarpetaGuiaAyuda();
 
 }  // namespace ventana

@@ -61,7 +61,10 @@ std::string TextoNoSePuedeEscribir(const std::filesystem::path& archivo) {
 }
 
 VentanaPrincipal::VentanaPrincipal(ConfiguracionVentana config, Vista& vista)
-    : config_(std::move(config)), vista_(vista) {}
+    : config_(std::move(config)),
+      vista_(vista),
+      archivoXML_(config_.documentoInicial),
+      documentoInicialPendiente_(!config_.documentoInicial.empty()) {}
 
 void VentanaPrincipal::FormCreate(core::Interaccion& ui) {
     codigoResultado_ = 0;
@@ -85,15 +88,19 @@ void VentanaPrincipal::FormShow(core::Interaccion& ui) {
     if (pedida == RunPedida::Exportar) BExportarClick(ui);
 }
 
-void VentanaPrincipal::BExportarClick(core::Interaccion& ui) { Ejecutar(config_.exportar, ui); }
+void VentanaPrincipal::BExportarClick(core::Interaccion& ui) { Ejecutar(config_.exportar, true, ui); }
 
-void VentanaPrincipal::BImportarClick(core::Interaccion& ui) { Ejecutar(config_.importar, ui); }
+void VentanaPrincipal::BImportarClick(core::Interaccion& ui) { Ejecutar(config_.importar, false, ui); }
 
-void VentanaPrincipal::Ejecutar(const Conversion& conversion, core::Interaccion& ui) {
+void VentanaPrincipal::Ejecutar(const Conversion& conversion, bool tomaDocumentoInicial, core::Interaccion& ui) {
     if (enEjecucion_ || !habilitadas_ || !conversion) return;
     enEjecucion_ = true;
-    // A cancelled dialog keeps the document chosen before.
-    if (auto elegido = ui.ElegirDocumentoDesde(CarpetaInicialDocumento())) {
+    // The document the program was opened with is the left button's first
+    // choice; otherwise the dialog, whose cancel keeps the document chosen before.
+    if (tomaDocumentoInicial && documentoInicialPendiente_) {
+        documentoInicialPendiente_ = false;
+        archivoXML_ = config_.documentoInicial;
+    } else if (auto elegido = ui.ElegirDocumentoDesde(CarpetaInicialDocumento())) {
         archivoXML_ = std::move(*elegido);
         if (!config_.archivoPreferencias.empty() && !archivoXML_.parent_path().empty()) {
             std::error_code ec;

@@ -56,6 +56,7 @@ struct ConfiguracionVentana {
     std::filesystem::path carpetaTrabajo;       // the working folder: a report is never saved there
     std::filesystem::path carpetaDocumentos;    // the user's documents folder
     std::filesystem::path archivoPreferencias;  // the user's own settings (the last document's folder); none when empty
+    std::filesystem::path documentoInicial;     // the document the program was opened with; none when empty
 };
 
 class VentanaPrincipal {
@@ -71,6 +72,8 @@ public:
     // were pressed.
     void FormShow(core::Interaccion& ui);
     // The two runs: the open dialog (a cancel keeps the earlier document),
+    // except for the first BExportarClick of a program opened with a
+    // document, which takes that document without asking,
     // the wait cursor, the conversion, its message; a finished run disables
     // both buttons, and in hosted mode a finished run or a missing document
     // closes the window. Ignored while a run is going on or after a finished one.
@@ -101,13 +104,14 @@ public:
     bool EnEjecucion() const { return enEjecucion_; }
 
 private:
-    void Ejecutar(const Conversion& conversion, core::Interaccion& ui);
+    void Ejecutar(const Conversion& conversion, bool tomaDocumentoInicial, core::Interaccion& ui);
 
     ConfiguracionVentana config_;
     Vista& vista_;
     std::int32_t codigoResultado_ = 0;  // 0 at start, 1 after a finished run, -1 hosted without document
     std::int32_t numParametros_ = 0;    // 2 in hosted mode, else 0
     std::filesystem::path archivoXML_;  // the exchange document last chosen
+    bool documentoInicialPendiente_;    // the left button has not yet taken the start-up document
     bool habilitadas_ = true;
     bool enEjecucion_ = false;
     std::string textoInforme_;

@@ -159,8 +159,22 @@ fi
 # uses C:\MTEMP of its own prefix: its round trip tests it.)
 if [ ! -e "$MIRVELDRA.exe" ]; then
   mkdir -p "$T/wine/drive_c/MTEMP"
-  WINEPREFIX="$T/wine" "$MIRVELDRA" to-tables "$EJ" --frame RED >"$T/out" 2>"$T/err" </dev/null
+  env -u TMV_CARPETA_TRABAJO WINEPREFIX="$T/wine" "$MIRVELDRA" to-tables "$EJ" --frame RED >"$T/out" 2>"$T/err" </dev/null
   [ $? = 0 ] && [ -f "$T/wine/drive_c/MTEMP/PROFT.DBF" ] || falla "carpeta predeterminada: $(cat "$T/err")"
+
+  # The same rule as the window's: --workdir, else TMV_CARPETA_TRABAJO, else
+  # the default; a folder named by the variable that is missing is said so.
+  for caso in "variable|$T/variable||$T/variable" "opcion|$T/variable|$T/opcion|$T/opcion"; do
+    IFS='|' read -r nombre variable opcion esperada <<<"$caso"
+    rm -rf "$T/variable" "$T/opcion" && mkdir -p "$T/variable" "$T/opcion"
+    rm -f "$T/wine/drive_c/MTEMP/"*
+    TMV_CARPETA_TRABAJO="$variable" WINEPREFIX="$T/wine" "$MIRVELDRA" to-tables "$EJ" --frame RED \
+      ${opcion:+--workdir "$opcion"} >"$T/out" 2>"$T/err" </dev/null
+    [ $? = 0 ] && [ -f "$esperada/PROFT.DBF" ] && [ -z "$(ls -A "$T/wine/drive_c/MTEMP")" ] &&
+      [ "$(ls "$T/variable" "$T/opcion" | grep -c DBF)" = 10 ] || falla "carpeta por $nombre: $(cat "$T/err")"
+  done
+  TMV_CARPETA_TRABAJO="$T/no-existe" "$MIRVELDRA" to-tables "$EJ" --frame RED >"$T/out" 2>"$T/err" </dev/null
+  [ $? = 1 ] && grep -q "No existe la carpeta de trabajo.*no-existe" "$T/err" || falla "variable sin carpeta: $(cat "$T/err")"
 fi
 
 echo "$fallos fallos"

@@ -81,6 +81,64 @@ TEST(Argumentos, PalabraDelPrimerArgumento) {
     EXPECT_EQ(ventana::RunDelArgumento("IMPORT\xC1R"), RunPedida::Ninguna);
 }
 
+// What the command line asks for before any window exists; a notice or a
+// refusal says what was wrong, in Spanish.
+TEST(Argumentos, LineaDeOrdenes) {
+    using ventana::PeticionLinea;
+    struct Caso {
+        std::vector<std::string> args;
+        PeticionLinea peticion;
+        bool documento;
+        const char* texto;  // a part of the text; "" when there is none
+    };
+    const Caso casos[] = {
+        {{}, PeticionLinea::Ventana, false, ""},
+        {{"/home/ana/centro.xml"}, PeticionLinea::Ventana, true, ""},
+        {{"exportar", "1f"}, PeticionLinea::Ventana, false, ""},
+        {{"--help"}, PeticionLinea::Ayuda, false, "TMV_CARPETA_TRABAJO"},
+        {{"-h", "exportar"}, PeticionLinea::Ayuda, false, "Uso: transmirantelveldra"},
+        {{"--version", "1f"}, PeticionLinea::Version, false, "transmirantelveldra (TransMirantelVeldra) 1."},
+        {{"--ayuda"}, PeticionLinea::Incorrecta, false, "opci\xF3n desconocida '--ayuda'"},
+        {{"exportar", "--workdir"}, PeticionLinea::Incorrecta, false, "opci\xF3n desconocida '--workdir'"},
+        {{"convertir", "1f"}, PeticionLinea::Ventana, false, "'convertir' no es exportar ni importar"},
+        {{"exportar", "1f", "x"}, PeticionLinea::Ventana, false, "dos argumentos"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.args.empty() ? std::string() : c.args[0]);
+        const ventana::LineaDeOrdenes l = ventana::InterpretarLinea(c.args);
+        EXPECT_EQ(l.peticion, c.peticion);
+        EXPECT_EQ(l.documento, c.documento);
+        if (*c.texto) {
+            EXPECT_NE(l.texto.find(c.texto), std::string::npos) << l.texto;
+        } else {
+            EXPECT_EQ(l.texto, "");
+        }
+    }
+}
+
+// Opened with a document (from the desktop): the left button's first run
+// takes it without the dialog; the right button and later runs ask.
+TEST(VentanaPrincipal, AbiertaConUnDocumento) {
+    Banco b;
+    b.fin = FinEjecucion::Detenido;
+    const fs::path doc = b.dir / "centro.xml", otro = b.dir / "otro.xml", tercero = b.dir / "tercero.xml";
+    ventana::ConfiguracionVentana c = b.Config({doc.string()});
+    c.documentoInicial = doc;
+    ventana::VentanaPrincipal v(std::move(c), b.vista);
+    v.FormCreate(b.ui);
+    v.FormShow(b.ui);
+    EXPECT_EQ(v.NumParametros(), 0);
+    EXPECT_TRUE(b.ejecutadas.empty());
+    EXPECT_EQ(v.ArchivoXML(), doc);
+    b.ui.documentos = {otro, tercero};
+    v.BImportarClick(b.ui);
+    v.BExportarClick(b.ui);
+    EXPECT_EQ(b.ui.documentos.size(), 1u);  // no dialog for that run
+    v.BExportarClick(b.ui);
+    EXPECT_EQ(b.ejecutadas, (std::vector<std::string>{"importar", "exportar", "exportar"}));
+    EXPECT_EQ(b.documentos, (std::vector<fs::path>{otro, doc, tercero}));
+}
+
 // Hosted mode: the run starts on first show, the window closes after a
 // finished run and after a missing document, and closing writes the code.
 TEST(VentanaPrincipal, ModoHospedado) {
