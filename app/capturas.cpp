@@ -1,5 +1,5 @@
 // tmv_capturas: draws both windows as they appear and saves them as PNG
-// pictures, with the program's icon.
+// pictures.
 //   tmv_capturas CARPETA [DOCUMENTO.xml]
 // The frame dialog lists the frames of DOCUMENTO (two of them selected).
 #include <QApplication>
@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
     }
     QApplication::processEvents();
     bien &= dialogo.grab().save(carpeta.filePath(QStringLiteral("dialogo_marcos.png")));
-    bien &= app::DibujarIcono(128).save(carpeta.filePath(QStringLiteral("transmirantelveldra.png")));
     dialogo.hide();
     ventana.hide();
     return bien ? 0 : 1;

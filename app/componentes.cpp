@@ -16,6 +16,10 @@
 
 #include "exchange/ansi.h"
 
+// The icon's pictures are resources of this static library; a program pulls
+// them in only when they are named (outside any namespace).
+static void CargarRecursosIcono() { Q_INIT_RESOURCE(iconos); }
+
 namespace app {
 
 QString TextoEnCaja(const QString& texto, const QFont& fuente, QSize caja) {
@@ -166,46 +170,10 @@ QPushButton* CrearBotonGlifo(ClaseBoton clase, const QString& texto, QWidget* pa
     return b;
 }
 
-QPixmap DibujarIcono(int lado) {
-    QPixmap px(lado, lado);
-    px.fill(Qt::transparent);
-    QPainter p(&px);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(lado / 64.0, lado / 64.0);
-    // A rounded tile in the main window's warm gradient.
-    QLinearGradient g(0, 0, 0, 64);
-    g.setColorAt(0.0, QColor(249, 211, 125));
-    g.setColorAt(0.5, Qt::white);
-    g.setColorAt(1.0, QColor(194, 205, 254));
-    p.setPen(QPen(QColor(128, 0, 0), 2));
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
-    // A document on the left, a table grid on the right.
-    p.setPen(QPen(QColor(60, 60, 60), 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(8, 12, 18, 24));
-    for (int i = 0; i < 4; ++i) p.drawLine(QPointF(11, 17 + 5 * i), QPointF(23, 17 + 5 * i));
-    p.setBrush(QColor(230, 240, 255));
-    p.drawRect(QRectF(38, 12, 18, 24));
-    for (int i = 1; i < 4; ++i) p.drawLine(QPointF(38, 12 + 6 * i), QPointF(56, 12 + 6 * i));
-    p.drawLine(QPointF(47, 12), QPointF(47, 36));
-    // Two arrows, one each way.
-    QPen flecha(QColor(200, 0, 0), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(flecha);
-    p.drawLine(QPointF(14, 44), QPointF(48, 44));
-    p.drawLine(QPointF(42, 40), QPointF(48, 44));
-    p.drawLine(QPointF(42, 48), QPointF(48, 44));
-    flecha.setColor(QColor(0, 110, 0));
-    p.setPen(flecha);
-    p.drawLine(QPointF(50, 54), QPointF(16, 54));
-    p.drawLine(QPointF(22, 50), QPointF(16, 54));
-    p.drawLine(QPointF(22, 58), QPointF(16, 54));
-    return px;
-}
-
 QIcon IconoPrograma() {
+    CargarRecursosIcono();
     QIcon icono;
-    for (int lado : {16, 32, 48, 64, 128}) icono.addPixmap(DibujarIcono(lado));
+    for (int lado : {16, 32, 48, 64, 128, 256}) icono.addFile(QStringLiteral(":/iconos/%1.png").arg(lado));
     return icono;
 }
 

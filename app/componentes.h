@@ -64,8 +64,7 @@ QLabel* CrearEtiqueta(QWidget* padre, const char* nombre, const QString& texto, 
 enum class ClaseBoton { Aceptar, Cerrar };
 QPushButton* CrearBotonGlifo(ClaseBoton clase, const QString& texto, QWidget* padre);
 
-// The program's icon, drawn at `lado` pixels (also installed as a PNG).
-QPixmap DibujarIcono(int lado);
+// The program's icon (transmirantelveldra.svg) at every size it is rendered at.
 QIcon IconoPrograma();
 
 }  // namespace app

@@ -28,7 +28,7 @@ dpkg-deb -x "$DEB" "$R"
   printf '%s\n' usr/bin/mirveldra usr/bin/transmirantelveldra \
     usr/share/transmirantelveldra/NIVELLARI.DBF \
     usr/share/applications/transmirantelveldra.desktop \
-    usr/share/metainfo/transmirantelveldra.metainfo.xml \
+    usr/share/metainfo/org.example.transmirantelveldra.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/transmirantelveldra.svg \
     usr/share/man/man1/mirveldra.1.gz usr/share/man/man1/transmirantelveldra.1.gz \
     usr/share/bash-completion/completions/mirveldra \
@@ -55,7 +55,7 @@ grep -q "libc6 (>= " <<<"$DEPENDS" || falla "Depends sin versión mínima de lib
 
 desktop-file-validate "$R/usr/share/applications/transmirantelveldra.desktop" || falla "desktop-file-validate"
 grep -qx 'Exec=transmirantelveldra %f' "$R/usr/share/applications/transmirantelveldra.desktop" || falla "Exec"
-appstreamcli validate --no-net "$R/usr/share/metainfo/transmirantelveldra.metainfo.xml" >"$T/as" 2>&1 ||
+appstreamcli validate --no-net "$R/usr/share/metainfo/org.example.transmirantelveldra.metainfo.xml" >"$T/as" 2>&1 ||
   falla "appstreamcli validate: $(cat "$T/as")"
 for m in mirveldra transmirantelveldra; do
   LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$R/usr/share/man/man1/$m.1.gz" >"$T/man" 2>"$T/man-err"

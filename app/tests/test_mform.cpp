@@ -97,6 +97,9 @@ private slots:
         QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(w.Logica().CodigoResultado(), 0);
         QCOMPARE(w.Logica().NumParametros(), 0);
+        // The icon, drawn at every size the menus use, not scaled from one.
+        QCOMPARE(w.windowIcon().availableSizes(),
+                 (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
 
         struct Panel { const char* nombre; QRect r; QColor a, m, z; };
         const Panel paneles[] = {
