@@ -31,7 +31,7 @@ if [[ $PARTES == *" sanitizers "* || $PARTES == *" usuario "* ]]; then
 fi
 if [[ $PARTES == *" sanitizers "* ]]; then
   echo "== sanitizers: tests"
-  BUILD_DIR=$ASAN_DIR BUILD_TYPE=None bash scripts/test-linux.sh
+  BUILD_DIR=$ASAN_DIR BUILD_TYPE=None TMV_SIN_PAQUETE=1 bash scripts/test-linux.sh
 fi
 
 if [[ $PARTES == *" usuario "* ]]; then

@@ -45,7 +45,9 @@ if [ "$estado" -ne 0 ] && [ -n "${XVFB_DIR:-}" ]; then
   kill -0 "$XVFB_PID" 2>/dev/null || echo "Xvfb termino durante las pruebas."
   echo "--- mensajes de Xvfb:"; cat "$XVFB_DIR/registro"
 fi
-if [ "$estado" -eq 0 ]; then
+# (The sanitizer stage reuses this script for its own build: the package is
+# checked once, here, for the plain build.)
+if [ "$estado" -eq 0 ] && [ "${TMV_SIN_PAQUETE:-0}" != 1 ]; then
   cd "$FUENTES"
   echo "== El paquete de Debian"
   bash scripts/test-paquete-linux.sh || estado=$?
