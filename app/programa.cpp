@@ -80,11 +80,11 @@ int EjecutarPrograma(int argc, char** argv, FabricaInteraccion interaccion,
     std::vector<std::string> ansi;
     for (const QString& a : lista) ansi.push_back(AAnsi(a));
     const ventana::LineaDeOrdenes linea = ventana::InterpretarLinea(ansi);
-    if (!linea.texto.empty())
-        core::EscribirSalida(linea.peticion == ventana::PeticionLinea::Ventana ? stderr : stdout,
-                             exchange::AnsiAUtf8(linea.texto));
+    const bool respuesta =
+        linea.peticion == ventana::PeticionLinea::Ayuda || linea.peticion == ventana::PeticionLinea::Version;
+    if (!linea.texto.empty()) core::EscribirSalida(respuesta ? stdout : stderr, exchange::AnsiAUtf8(linea.texto));
     if (linea.peticion == ventana::PeticionLinea::Incorrecta) return 2;
-    if (linea.peticion != ventana::PeticionLinea::Ventana) return 0;
+    if (respuesta) return 0;
     ConfiguracionVentana config = ConfiguracionPredeterminada(lista);
     config.interaccion = std::move(interaccion);
     if (linea.documento) {
