@@ -22,7 +22,8 @@ LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$B" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
   -DTMV_BUILD_TESTS=OFF -DTMV_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" "$@" >/dev/null
-cmake --build "$B" -j"$(nproc)"
+# Only what the package holds (the tools and test programs are left out).
+cmake --build "$B" -j"$(nproc)" --target mirveldra transmirantelveldra nivellari
 
 B=$(cd "$B" && pwd)
 RAIZ=$B/raiz
@@ -30,6 +31,8 @@ P=$B/paquete
 rm -rf "$RAIZ" "$P"
 mkdir -p "$P"
 DESTDIR=$RAIZ cmake --install "$B" --strip >/dev/null
+# (as Debian's own packages: without the compiler's notes either)
+for p in "$RAIZ"/usr/bin/*; do strip --remove-section=.comment --remove-section=.note "$p"; done
 
 # What Debian asks of every package: the copyright, a changelog, compressed
 # manual pages and changelog.

@@ -49,7 +49,7 @@ done
 # Depends: computed, and naming what the programs load.
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
 for p in libc6 libstdc++6 libexpat1 libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
-  grep -Eq "(^|, )$p( |,|$)" <<<"$DEPENDS" || falla "Depends sin $p: $DEPENDS"
+  [[ ", $DEPENDS," =~ ", "${p//+/\\+}[\ ,] ]] || falla "Depends sin $p: $DEPENDS"
 done
 grep -q "libc6 (>= " <<<"$DEPENDS" || falla "Depends sin versión mínima de libc6: $DEPENDS"
 
@@ -65,8 +65,9 @@ done
 
 # lintian: no error; its warnings are listed.
 if command -v lintian >/dev/null; then
-  lintian --fail-on error --no-tag-display-limit "$DEB" >"$T/lintian" 2>&1 || falla "lintian: $(cat "$T/lintian")"
-  if [ -s "$T/lintian" ]; then echo "lintian:"; sed 's/^/  /' "$T/lintian"; fi
+  lintian --fail-on error --tag-display-limit 0 "$DEB" >"$T/lintian" 2>&1 || falla "lintian: $(cat "$T/lintian")"
+  grep -v 'running with root privileges' "$T/lintian" >"$T/lintian-avisos"
+  if [ -s "$T/lintian-avisos" ]; then echo "lintian:"; sed 's/^/  /' "$T/lintian-avisos"; fi
 else
   falla "lintian no está instalado"
 fi
