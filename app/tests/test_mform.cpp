@@ -229,6 +229,22 @@ private slots:
         QVERIFY(!fs::exists(b.Ini()));
     }
 
+    // Opened with a document: the left button converts it without the dialog.
+    void abierta_con_un_documento() {
+        Banco b;
+        const fs::path doc = fs::path(b.dir.path().toStdString()) / "centro.xml";
+        app::ConfiguracionVentana c = b.Config({QString::fromStdString(doc.string())});
+        c.documentoInicial = doc;
+        app::TMForm w(std::move(c));
+        Mostrar(w);
+        QCOMPARE(w.Logica().ArchivoXML(), doc);
+        b.registro.documentos = {doc.parent_path() / "otro.xml"};  // what a dialog would answer
+        QTest::mouseClick(Boton(w, "BExportar"), Qt::LeftButton);
+        QCOMPARE(b.exportadas, 1);
+        QCOMPARE(b.registro.documentos.size(), std::size_t(1));  // no dialog was shown
+        QCOMPARE(w.Logica().ArchivoXML(), doc);
+    }
+
     // Hosted mode: the run starts on first show, the window closes after a
     // finished run and after a missing document, and closing writes the code.
     void modo_hospedado_data() {
