@@ -72,6 +72,8 @@ Var TextoCarpeta  ; the directory page's text
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\LÉEME.txt"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Leer LÉEME.txt"
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_HEADER_TEXT "Carpeta de Mirantel"
+!define MUI_PAGE_HEADER_SUBTEXT "${PRODUCTO} se instala junto al programa de horarios."
 !define MUI_DIRECTORYPAGE_TEXT_TOP "$TextoCarpeta"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE CarpetaElegida
 !insertmacro MUI_PAGE_DIRECTORY

@@ -175,7 +175,10 @@ mkdir -p "$M" "$T/antes"
 printf 'MZ de Mirantel\r\n' >"$M/Mirantel.exe"
 printf '[Transformadores]\r\nTransformado=0\r\n' >"$M/Mirantel.ini"
 head -c 3000 "$NIVELLARI" >"$M/NIVELLARI.DBF"
+# A help file of the same name as one of ours stays the timetable program's.
+printf 'ITSF de Mirantel' >"$M/VLDRA.chm"
 cp -p "$M"/* "$T/antes/"
+CHM=$(ls "$PAQUETE"/*/VELDRA.chm 2>/dev/null | head -n 1)
 # Silent, without /D=: the folder found, and the copy in Program Files moved.
 w "$INSTALADOR" /S || falla "el instalador terminó con $?"
 esperar
@@ -183,6 +186,8 @@ for f in mirveldra.exe transmirantelveldra.exe LÉEME.txt Desinstalar.exe help/i
   [ -f "$M/$f" ] || falla "no se instaló $f en la carpeta de Mirantel"
 done
 [ ! -e "$D" ] || falla "queda la instalación anterior: $(ls -A "$D" | tr '\n' ' ')"
+cmp -s "$M/VLDRA.chm" "$T/antes/VLDRA.chm" || falla "se cambió el VLDRA.chm que había"
+[ -z "$CHM" ] || cmp -s "$M/VELDRA.chm" "$CHM" || falla "no se instaló VELDRA.chm"
 cmp -s "$M/NIVELLARI.DBF" "$NIVELLARI" || falla "no se instaló NIVELLARI.DBF"
 cmp -s "$M/$APARTADO" "$T/antes/NIVELLARI.DBF" || falla "no se apartó el NIVELLARI.DBF de Mirantel"
 w reg query "$CLAVE" /v InstallLocation 2>&1 | grep -qF 'C:\Mirantel' || falla "la entrada no apunta a C:\\Mirantel"
@@ -193,9 +198,9 @@ cmp -s "$M/$APARTADO" "$T/antes/NIVELLARI.DBF" && cmp -s "$M/NIVELLARI.DBF" "$NI
   falla "la actualización cambió los NIVELLARI"
 w "$M/Desinstalar.exe" /S || falla "el desinstalador terminó con $?"
 esperar
-[ "$(ls -A "$M" | tr '\n' ' ')" = "Mirantel.exe Mirantel.ini NIVELLARI.DBF " ] ||
+[ "$(ls -A "$M" | tr '\n' ' ')" = "Mirantel.exe Mirantel.ini NIVELLARI.DBF VLDRA.chm " ] ||
   falla "tras desinstalar queda: $(ls -A "$M" 2>&1 | tr '\n' ' ')"
-for f in Mirantel.exe Mirantel.ini NIVELLARI.DBF; do
+for f in Mirantel.exe Mirantel.ini NIVELLARI.DBF VLDRA.chm; do
   cmp -s "$M/$f" "$T/antes/$f" || falla "tras desinstalar cambió $f"
 done
 [ ! -e "$MENU" ] || falla "queda el menú Inicio: $(ls "$MENU" | tr '\n' ' ')"
