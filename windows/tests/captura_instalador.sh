@@ -48,12 +48,16 @@ sleep 2
 # "Siguiente >" is the default button of the welcome page.
 xdotool windowfocus --sync "$ventana" key Return
 sleep 3
+# The folder readable, not selected.
+xdotool key End
+sleep 1
 # The screen, cut to the window: the only thing on the black screen (Wine
 # draws the window where it likes, not always where X says it is).
 xwd -silent -root -out "$temporal/pantalla.xwd"
-python3 - "$temporal/pantalla.xwd" "$salida" <<'PY'
-# XWD of a true-colour screen to PNG, cut to what is not black.
-import struct, sys, zlib
+python3 - "$temporal/pantalla.xwd" "$temporal/pagina.bmp" <<'PY'
+# XWD of a true-colour screen to a 24-bit BMP (win/tests/bmp_a_png.py makes
+# the PNG), cut to what is not black.
+import struct, sys
 datos = open(sys.argv[1], 'rb').read()
 cabecera = struct.unpack_from('>25I', datos)
 tamano, ancho, alto, orden, bits, paso, colores = (cabecera[0], cabecera[4], cabecera[5], cabecera[7],
@@ -69,21 +73,21 @@ if not usadas:
 y0, y1 = usadas[0], usadas[-1] + 1
 columnas = [x for x in range(ancho)
             if any(datos[inicio + y * paso + x * n: inicio + y * paso + x * n + 3] != b'\0\0\0' for y in range(y0, y1, 4))]
-x0, ancho, alto = columnas[0], columnas[-1] + 1 - columnas[0], y1 - y0
+x0, ancho = columnas[0], columnas[-1] + 1 - columnas[0]
+paso_bmp = (ancho * 3 + 3) // 4 * 4
 filas = []
-for y in range(y0, y0 + alto):
+for y in reversed(range(y0, y1)):  # a BMP starts at the bottom row
     fila = datos[inicio + y * paso + x0 * n: inicio + y * paso + (x0 + ancho) * n]
-    rgb = bytearray(ancho * 3)
+    bgr = bytearray(paso_bmp)
     if orden == 0:  # least significant byte first: B G R (x)
-        rgb[0::3], rgb[1::3], rgb[2::3] = fila[2::n], fila[1::n], fila[0::n]
+        bgr[0:ancho * 3:3], bgr[1:ancho * 3:3], bgr[2:ancho * 3:3] = fila[0::n], fila[1::n], fila[2::n]
     else:           # (x) R G B
-        rgb[0::3], rgb[1::3], rgb[2::3] = fila[n - 3::n], fila[n - 2::n], fila[n - 1::n]
-    filas.append(b'\x00' + bytes(rgb))
-def trozo(tipo, contenido):
-    return (struct.pack('>I', len(contenido)) + tipo + contenido +
-            struct.pack('>I', zlib.crc32(tipo + contenido) & 0xffffffff))
+        bgr[0:ancho * 3:3], bgr[1:ancho * 3:3], bgr[2:ancho * 3:3] = fila[n - 1::n], fila[n - 2::n], fila[n - 3::n]
+    filas.append(bytes(bgr))
+pixeles = b''.join(filas)
 with open(sys.argv[2], 'wb') as f:
-    f.write(b'\x89PNG\r\n\x1a\n' + trozo(b'IHDR', struct.pack('>IIBBBBB', ancho, alto, 8, 2, 0, 0, 0)) +
-            trozo(b'IDAT', zlib.compress(b''.join(filas), 9)) + trozo(b'IEND', b''))
+    f.write(b'BM' + struct.pack('<IHHI', 54 + len(pixeles), 0, 0, 54) +
+            struct.pack('<IiiHHIIiiII', 40, ancho, y1 - y0, 1, 24, 0, len(pixeles), 2835, 2835, 0, 0) + pixeles)
 PY
+python3 win/tests/bmp_a_png.py "$temporal/pagina.bmp" "$salida"
 echo docs/instalador_carpeta_windows.png
