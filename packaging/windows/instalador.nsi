@@ -313,7 +313,8 @@ Function .onInit
   Push $0
   Call CarpetaNormal
   Pop $Anterior
-  ${IfNot} ${FileExists} "$Anterior\Desinstalar.exe"
+  ${If} $Anterior != ""
+  ${AndIfNot} ${FileExists} "$Anterior\Desinstalar.exe"
     StrCpy $Anterior ""
   ${EndIf}
   ${If} $INSTDIR == ""

@@ -8,9 +8,10 @@
 #   and the uninstall entry.
 # - A silent install without /D= into the timetable program's folder found on
 #   disk, which holds its own different NIVELLARI.DBF: the earlier install is
-#   moved there (one copy), the table kept aside; an update in place; the
-#   uninstall leaves the timetable program's files byte for byte as they were
-#   and removes every file, Start-menu entry and registry key it made.
+#   moved there (one copy), the table kept aside, a help file of the same name
+#   as ours left alone; an update in place; the uninstall leaves the timetable
+#   program's files byte for byte as they were and removes every file,
+#   Start-menu entry and registry key it made.
 # - A silent install with /D= into a folder whose NIVELLARI.DBF equals ours:
 #   it stays after the uninstall.
 # Called as: bash instalador.sh PAQUETE_DIR EJECUTAR_WINE PREFIX SOURCE_DIR
@@ -47,14 +48,15 @@ APARTADO=NIVELLARI.DBF.antes-de-TransMirantelVeldra
 
 # --- The proposed folder -------------------------------------------------
 
-# Each case starts from a machine without the timetable program.
+# Each case starts from a machine without the timetable program or this one.
 printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
   "[-HKEY_LOCAL_MACHINE\\$DESINSTALAR\\PruebaMirantel]" \
   "[-HKEY_LOCAL_MACHINE\\${DESINSTALAR/Software/Software\\Wow6432Node}\\PruebaMirantel]" \
   "[-HKEY_CURRENT_USER\\$DESINSTALAR\\PruebaMirantel]" \
-  "[-${PRODUCTO/HKLM/HKEY_LOCAL_MACHINE}]" >"$T/limpiar.reg"
+  "[-${PRODUCTO/HKLM/HKEY_LOCAL_MACHINE}]" "[-${CLAVE/HKLM/HKEY_LOCAL_MACHINE}]" >"$T/limpiar.reg"
 limpiar() {
-  rm -rf "$C/Mirantel" "$C/Program Files (x86)/Mirantel" "$C/Program Files/Mirantel" "$C/Horarios" "$C/Conversor"
+  rm -rf "$C/Mirantel" "$C/Program Files (x86)/Mirantel" "$C/Program Files/Mirantel" "$C/Horarios" "$C/Conversor" \
+    "$D" "$MENU"
   w reg import "$(ventanas "$T/limpiar.reg")" >/dev/null 2>&1 || falla "reg import"
 }
 # entrada ROOT VIEW VALUE DATA...: an uninstall entry of the timetable program.
