@@ -86,6 +86,14 @@ std::errc ErrcDeWindows(DWORD codigo) {
 
 }  // namespace
 
+std::errc ErrcDe(const std::error_code& ec) {
+#if defined(_WIN32)
+    if (ec.category() == std::system_category()) return ErrcDeWindows(static_cast<DWORD>(ec.value()));
+#endif
+    const std::error_condition c = ec.default_error_condition();
+    return c.category() == std::generic_category() ? static_cast<std::errc>(c.value()) : std::errc{};
+}
+
 std::string TextoRuta(const std::filesystem::path& ruta) {
     const auto u8 = ruta.u8string();
     return Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
@@ -110,10 +118,10 @@ std::string RazonSistema(const std::error_code& ecDado, const std::filesystem::p
     }
     // Where Windows has no long paths, a path of MAX_PATH characters or more
     // is "not found": said as what it is when the folder's path, with the
-    // longest names put in or beside it (a run's staging entries), reaches
+    // longest names put in it (a run's staging entries), reaches
     // that limit and the folder is there (or its path alone passes it).
     if ((ec == errc::no_such_file_or_directory || ec == errc::filename_too_long) && !donde.empty()) {
-        constexpr std::size_t kNombresMasLargos = 48;  // a staging entry beside the folder, and a file in it
+        constexpr std::size_t kNombresMasLargos = 48;  // a staging entry in the folder, and a file in it
         std::error_code e2;
         const std::size_t largo = std::filesystem::absolute(donde, e2).native().size();
         if (largo + kNombresMasLargos >= MAX_PATH && (largo >= MAX_PATH || std::filesystem::is_directory(donde, e2))) {

@@ -36,6 +36,11 @@ bool MismaRuta(const std::filesystem::path& a, const std::filesystem::path& b);
 // too long from one that is not there.
 std::string RazonSistema(const std::error_code& ec, const std::filesystem::path& donde = {});
 
+// The portable kind of a file-system error, also of one in Windows' own
+// numbers (which the file-system library hands back as they are); none
+// (std::errc{}) for an error of no such kind.
+std::errc ErrcDe(const std::error_code& ec);
+
 // Text for a message: at most `maximo` characters, a longer one cut and ended
 // with "\x85" (the Windows-1252 ellipsis).
 std::string Recortado(std::string_view texto, std::size_t maximo = 200);

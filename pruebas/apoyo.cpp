@@ -25,7 +25,8 @@ bool EscribirArchivo(const fs::path& archivo, std::string_view bytes) {
 std::map<std::string, std::string> Contenido(const fs::path& carpeta) {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::directory_iterator(carpeta))
-        m[e.path().filename().string()] = e.is_regular_file() ? LeerArchivo(e.path()) : "<carpeta>";
+        if (const std::string n = e.path().filename().string(); n != ".tmv-cerrojo")
+            m[n] = e.is_regular_file() ? LeerArchivo(e.path()) : "<carpeta>";
     return m;
 }
 

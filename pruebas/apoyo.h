@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 std::string LeerArchivo(const fs::path& archivo);
 // Writes `bytes` as the whole content of the file; false when it could not.
 bool EscribirArchivo(const fs::path& archivo, std::string_view bytes);
-// Every entry of a folder by name: a file's bytes, or "<carpeta>".
+// Every entry of a folder by name: a file's bytes, or "<carpeta>". A working
+// folder's lock file (".tmv-cerrojo", which runs leave and never remove) is
+// not part of what the folder holds.
 std::map<std::string, std::string> Contenido(const fs::path& carpeta);
 
 // A new empty folder under the system's temporary folder, removed with

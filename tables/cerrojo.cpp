@@ -27,27 +27,6 @@ namespace tablas {
 
 namespace {
 
-const char* kMarcaCerrojo = "tmv-cerrojo";
-// Room kept for the longest mark and process number after the prefix.
-constexpr std::size_t kMaxNombre = 255;
-constexpr std::size_t kReservaMarca = 40;
-
-std::uint32_t Hash32(std::string_view s) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
-
-// The first bytes of UTF-8 text, not cutting a character.
-std::string_view CorteUtf8(std::string_view s, std::size_t n) {
-    if (s.size() <= n) return s;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n);
-}
-
 }  // namespace
 
 std::string NombreUtf8(const fs::path& ruta) {
@@ -93,19 +72,6 @@ fs::path CarpetaNormalizada(const fs::path& carpeta) {
     return p;
 }
 
-LugarAuxiliar LugarFuera(const fs::path& carpeta) {
-    std::string nombre = NombreUtf8(carpeta);
-    const std::size_t max = kMaxNombre - kReservaMarca - 2;
-    if (nombre.size() > max) {
-        char h[16];
-        std::snprintf(h, sizeof h, "~%08x", static_cast<unsigned>(Hash32(nombre)));
-        nombre = std::string(CorteUtf8(nombre, max - 9)) + h;
-    }
-    return {carpeta.parent_path(), "." + nombre + "."};
-}
-
-LugarAuxiliar LugarDentro(const fs::path& carpeta) { return {carpeta, "."}; }
-
 // ---- CerrojoArchivo ----
 
 CerrojoArchivo::~CerrojoArchivo() {
@@ -125,13 +91,16 @@ bool CerrojoArchivo::Abierto() const {
 #endif
 }
 
-bool CerrojoArchivo::Abrir(const fs::path& archivo, std::error_code& ec) {
+bool CerrojoArchivo::Abrir(const fs::path& archivo, std::error_code& ec, std::error_code& sinEscritura,
+                           bool crear) {
     ec.clear();
+    sinEscritura.clear();
 #if defined(_WIN32)
     HANDLE h = CreateFileW(archivo.c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           crear ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
+        sinEscritura = std::error_code(static_cast<int>(GetLastError()), std::system_category());
         h = CreateFileW(archivo.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
@@ -141,8 +110,11 @@ bool CerrojoArchivo::Abrir(const fs::path& archivo, std::error_code& ec) {
     }
     h_ = h;
 #else
-    int fd = ::open(archivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fd = ::open(archivo.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(archivo.c_str(), O_RDWR | O_CLOEXEC | (crear ? O_CREAT : 0), 0666);
+    if (fd < 0) {
+        sinEscritura = std::error_code(errno, std::generic_category());
+        fd = ::open(archivo.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0) {
         ec = std::error_code(errno, std::generic_category());
         return false;
@@ -183,13 +155,39 @@ void CerrojoArchivo::Soltar() {
 // ---- CerrojoCarpeta ----
 
 CerrojoCarpeta::CerrojoCarpeta(const fs::path& carpetaTrabajo) : carpeta_(CarpetaNormalizada(carpetaTrabajo)) {
-    std::error_code ec, primero;
-    for (const LugarAuxiliar& l : {LugarFuera(carpeta_), LugarDentro(carpeta_)}) {
-        if (archivo_.Abrir(RutaUtf8(l.carpeta, l.prefijo + kMarcaCerrojo), ec)) return;
-        if (!primero) primero = ec;
+    std::error_code ec, sinEscritura;
+    if (archivo_.Abrir(RutaUtf8(carpeta_, kArchivoCerrojo), ec, sinEscritura)) {
+        if (ErrorDeSoloLectura(sinEscritura)) soloLectura_ = sinEscritura;
+        return;
+    }
+    // Not there, and it cannot be made: a read-only folder, only to be read.
+    if (ErrorDeSoloLectura(sinEscritura) && ec == std::errc::no_such_file_or_directory) {
+        std::error_code e2;
+        if (fs::is_directory(carpeta_, e2)) {
+            soloLectura_ = sinEscritura;
+            return;
+        }
     }
     throw core::ErrorEjecucion("No se puede usar la carpeta de trabajo " + core::TextoRuta(carpeta_) + ": " +
-                               core::RazonSistema(ec ? ec : primero, carpeta_) + ".");
+                               core::RazonSistema(sinEscritura && !ErrorDeSoloLectura(sinEscritura) ? sinEscritura : ec,
+                                                  carpeta_) +
+                               ".");
+}
+
+bool CerrojoCarpeta::Intentar(ModoCerrojo modo) {
+    if (SinCerrojo()) return modo == ModoCerrojo::Compartido;
+    return archivo_.Intentar(modo);
+}
+
+bool ErrorDeSoloLectura(const std::error_code& ec) {
+    const std::errc e = core::ErrcDe(ec);
+    return e == std::errc::read_only_file_system || e == std::errc::permission_denied ||
+           e == std::errc::operation_not_permitted;
+}
+
+std::string MensajeSoloLectura(const fs::path& carpeta, const std::error_code& ec) {
+    return "La carpeta de trabajo " + core::TextoRuta(carpeta) + " es de solo lectura: " +
+           core::RazonSistema(ec, carpeta) + ". No se ha cambiado nada.";
 }
 
 std::string CerrojoCarpeta::MensajeOcupada() const {
@@ -201,7 +199,7 @@ void CerrojoCarpeta::Tomar(ModoCerrojo modo, std::chrono::milliseconds espera) {
     const auto limite = std::chrono::steady_clock::now() + espera;
     std::chrono::milliseconds pausa{5};
     for (;;) {
-        if (archivo_.Intentar(modo)) return;
+        if (Intentar(modo)) return;
         const auto ahora = std::chrono::steady_clock::now();
         if (ahora >= limite) throw core::ErrorEjecucion(MensajeOcupada());
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pausa, limite - ahora));

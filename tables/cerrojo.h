@@ -10,20 +10,8 @@
 
 namespace tablas {
 
-// Where runs keep their staging entries for a working folder: entries named
-// `prefijo` + a mark, in `carpeta`.
-struct LugarAuxiliar {
-    std::filesystem::path carpeta;
-    std::string prefijo;   // UTF-8
-};
-
 // The working folder as an absolute, normal path without a trailing separator.
 std::filesystem::path CarpetaNormalizada(const std::filesystem::path& carpeta);
-// Beside the working folder: "<parent>/.<NAME>." (a long NAME is shortened
-// and made unique, so that every entry name stays within the platform's
-// limit); inside it: "<folder>/.".
-LugarAuxiliar LugarFuera(const std::filesystem::path& carpetaNormalizada);
-LugarAuxiliar LugarDentro(const std::filesystem::path& carpetaNormalizada);
 
 // A file name as UTF-8 text, and a path from a folder and such a name.
 std::string NombreUtf8(const std::filesystem::path& ruta);
@@ -40,9 +28,12 @@ public:
     CerrojoArchivo& operator=(const CerrojoArchivo&) = delete;
     ~CerrojoArchivo();
 
-    // Opens (creating it if needed) the lock file. Returns false with `ec`
-    // set when it cannot.
-    bool Abrir(const std::filesystem::path& archivo, std::error_code& ec);
+    // Opens the lock file, creating it if needed (unless `crear` is false).
+    // A file that cannot be opened for writing is opened for reading, which
+    // locks as well; `sinEscritura` then tells why (empty when it could be
+    // written). Returns false with `ec` set when it cannot be opened at all.
+    bool Abrir(const std::filesystem::path& archivo, std::error_code& ec, std::error_code& sinEscritura,
+               bool crear = true);
     // Takes the lock in this mode without waiting; releases first any lock
     // held. Returns whether it is held now.
     bool Intentar(ModoCerrojo modo);
@@ -59,33 +50,54 @@ private:
     bool tomado_ = false;
 };
 
+// The name of the working folder's lock file, inside it.
+inline constexpr const char* kArchivoCerrojo = ".tmv-cerrojo";
+
 // The lock of a working folder. Both kinds of run take it for their whole
-// work: exclusive to replace the tables, shared to read them. The lock file
-// lives with the runs' other staging entries, beside the working folder
-// (".MTEMP.tmv-cerrojo") or, when nothing can be created there, inside it.
+// work: exclusive to replace the tables, shared to read them. It is a lock on
+// a hidden, empty file inside the folder (kArchivoCerrojo; made by the first
+// run, removed by none), so that every path that reaches the folder (another
+// spelling, a symbolic link, a junction, a substituted drive, a network name)
+// takes the same lock: the lock belongs to the folder, not to its path.
+// A read-only folder where that file does not exist yet cannot hold it: it
+// has no lock, and only reading it is possible.
 class CerrojoCarpeta {
 public:
     static constexpr std::chrono::milliseconds kEspera{5000};
 
     // Opens the lock file; throws core::ErrorEjecucion (Spanish, naming the
-    // working folder) when no lock file can be created.
+    // working folder) when it can neither be opened nor be missing because
+    // the folder is read-only.
     explicit CerrojoCarpeta(const std::filesystem::path& carpetaTrabajo);
 
     // Takes the lock, trying again until `espera` has passed; then throws
-    // core::ErrorEjecucion: another conversion is using the folder.
+    // core::ErrorEjecucion: another conversion is using the folder. Without
+    // a lock file, the shared lock is always had and the exclusive never.
     void Tomar(ModoCerrojo modo, std::chrono::milliseconds espera);
     // One try, without waiting.
-    bool Intentar(ModoCerrojo modo) { return archivo_.Intentar(modo); }
+    bool Intentar(ModoCerrojo modo);
     void Soltar() { archivo_.Soltar(); }
 
     const std::filesystem::path& Carpeta() const { return carpeta_; }
     // The message for a folder whose lock stays taken.
     std::string MensajeOcupada() const;
+    // Why nothing can be written in the folder (a read-only disk, no
+    // permission), as its lock file showed; empty when it could be written.
+    const std::error_code& SoloLectura() const { return soloLectura_; }
+    // Whether the folder has no lock file (read-only, and none made before).
+    bool SinCerrojo() const { return !archivo_.Abierto(); }
 
 private:
     std::filesystem::path carpeta_;
     CerrojoArchivo archivo_;
+    std::error_code soloLectura_;
 };
+
+// Whether an error means the place cannot be written: a read-only disk, or
+// no permission to write.
+bool ErrorDeSoloLectura(const std::error_code& ec);
+// "La carpeta de trabajo X es de solo lectura: <reason>. No se ha cambiado nada."
+std::string MensajeSoloLectura(const std::filesystem::path& carpeta, const std::error_code& ec);
 
 // Holds a table file so that no other program can open it while it is
 // replaced: an exclusive lock that conflicts with the engine's own (and, on

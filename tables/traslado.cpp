@@ -1,8 +1,10 @@
 #include "tables/traslado.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -34,15 +36,47 @@ const char* kMarcaRespaldo = "tmv-respaldo-";
 const char* kLista = "TRASLADO.LST";
 const char* kListaTmp = "TRASLADO.LST.tmp";
 
-// Both folders on one file system, so that a rename moves a file.
-bool MismoSistemaArchivos(const fs::path& a, const fs::path& b) {
-#if defined(_WIN32)
-    return fs::absolute(a).root_name() == fs::absolute(b).root_name();
-#else
-    struct stat sa {}, sb {};
-    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev;
-#endif
+// Where runs keep their staging entries for a working folder: entries named
+// `prefijo` + a mark + a process number, in `carpeta`.
+struct LugarAuxiliar {
+    fs::path carpeta;
+    std::string prefijo;  // UTF-8
+};
+
+// Inside the working folder, hidden: "<folder>/.". Where runs make them.
+LugarAuxiliar LugarDentro(const fs::path& carpeta) { return {carpeta, "."}; }
+
+// The first bytes of UTF-8 text, not cutting a character.
+std::string_view CorteUtf8(std::string_view s, std::size_t n) {
+    if (s.size() <= n) return s;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
+std::uint32_t Hash32(std::string_view s) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// Beside the working folder: "<parent>/.<NAME>." (a long NAME shortened and
+// made unique, so that every entry name stayed within the platform's limit).
+// Where earlier versions of the program made them, and locked the folder
+// with "<parent>/.<NAME>.tmv-cerrojo": what such a version left when it was
+// killed is still recovered, never made anew.
+LugarAuxiliar LugarFuera(const fs::path& carpeta) {
+    constexpr std::size_t kMaxNombre = 255, kReservaMarca = 40;  // room for the mark and number
+    std::string nombre = NombreUtf8(carpeta);
+    const std::size_t max = kMaxNombre - kReservaMarca - 2;
+    if (nombre.size() > max) {
+        char h[16];
+        std::snprintf(h, sizeof h, "~%08x", static_cast<unsigned>(Hash32(nombre)));
+        nombre = std::string(CorteUtf8(nombre, max - 9)) + h;
+    }
+    return {carpeta.parent_path(), "." + nombre + "."};
 }
 
 fs::path Entrada(const LugarAuxiliar& l, const char* marca, long pid) {
@@ -333,30 +367,41 @@ Restos Buscar(const LugarAuxiliar& l) {
             if (num.empty() || num.size() > 9 || num.find_first_not_of("0123456789") != std::string::npos ||
                 num[0] == '0')
                 continue;
+            // Whatever the number, no run that made it is alive: whoever
+            // looks holds the working folder's lock, which every run holds
+            // while it has entries here. (Numbers are reused after a crash.)
             const long pid = std::stol(num);
-            // Runs of this process never overlap: the working folder's lock
-            // is held by whoever looks.
-            if (pid != core::PidActual() && core::ProcesoVivo(pid)) continue;
             (m == kMarcaNuevo ? r.provisionales : r.respaldos)[pid] = RutaUtf8(l.carpeta, nombre);
         }
     }
     return r;
 }
 
-std::vector<LugarAuxiliar> Lugares(const fs::path& carpeta) { return {LugarFuera(carpeta), LugarDentro(carpeta)}; }
-
 // What dead runs left in one place.
 struct RestosLugar {
     LugarAuxiliar lugar;
     Restos restos;
+    std::unique_ptr<CerrojoArchivo> cerrojoViejo;  // held while they are recovered
 };
 
-// One listing of each place.
+// One listing of each place: inside the working folder, and beside it where
+// earlier versions worked. Those versions locked the folder with a file
+// beside it: their leftovers count only while that lock can be had, so that
+// a run of such a version still at work is never taken for a dead one.
 std::vector<RestosLugar> BuscarTodo(const fs::path& carpeta) {
     std::vector<RestosLugar> r;
-    for (auto& l : Lugares(carpeta)) {
-        Restos restos = Buscar(l);
-        r.push_back({std::move(l), std::move(restos)});
+    r.push_back({LugarDentro(carpeta), Buscar(LugarDentro(carpeta)), nullptr});
+    RestosLugar fuera{LugarFuera(carpeta), {}, nullptr};
+    fuera.restos = Buscar(fuera.lugar);
+    if (!fuera.restos.respaldos.empty() || !fuera.restos.provisionales.empty()) {
+        auto viejo = std::make_unique<CerrojoArchivo>();
+        std::error_code ec, sinEscritura;
+        if (viejo->Abrir(RutaUtf8(fuera.lugar.carpeta, fuera.lugar.prefijo + "tmv-cerrojo"), ec, sinEscritura,
+                         false) &&
+            !viejo->Intentar(ModoCerrojo::Exclusivo))
+            fuera.restos = {};
+        fuera.cerrojoViejo = std::move(viejo);
+        r.push_back(std::move(fuera));
     }
     return r;
 }
@@ -436,6 +481,10 @@ void OperacionesArchivo::Borrar(const fs::path& ruta, std::error_code& ec) { fs:
 
 void OperacionesArchivo::CrearCarpeta(const fs::path& ruta, std::error_code& ec) {
     if (!fs::create_directory(ruta, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
+#if defined(_WIN32)
+    // A run's own entry in the working folder: hidden, as its dot hides it elsewhere.
+    if (!ec) SetFileAttributesW(ruta.c_str(), FILE_ATTRIBUTE_HIDDEN);
+#endif
 }
 
 void OperacionesArchivo::EscribirArchivo(const fs::path& ruta, std::string_view bytes, std::error_code& ec) {
@@ -621,8 +670,19 @@ SesionCarpeta::SesionCarpeta(const fs::path& carpetaTrabajo, Uso uso, std::chron
     : cerrojo_(carpetaTrabajo) {
     OperacionesArchivo& op = operaciones ? *operaciones : OperacionesSistema();
     if (uso == Uso::Escritura) {
+        if (cerrojo_.SoloLectura()) throw core::ErrorEjecucion(MensajeSoloLectura(cerrojo_.Carpeta(), cerrojo_.SoloLectura()));
         cerrojo_.Tomar(ModoCerrojo::Exclusivo, espera);
         avisos_ = Recuperar(carpetaTrabajo, op, false);
+        return;
+    }
+    if (cerrojo_.SinCerrojo()) {
+        // A read-only folder that never had a lock file: no run can change
+        // it, nor can one that was killed in it be recovered.
+        for (const auto& rl : BuscarTodo(cerrojo_.Carpeta()))
+            if (MovimientoPendiente(rl)) throw ErrorRestaurar(cerrojo_.Carpeta(), cerrojo_.SoloLectura());
+        avisos_.push_back("La carpeta de trabajo " + core::TextoRuta(cerrojo_.Carpeta()) + " es de solo lectura (" +
+                          core::RazonSistema(cerrojo_.SoloLectura(), cerrojo_.Carpeta()) +
+                          "): sus tablas se han le\xED" "do sin tomar su cerrojo.");
         return;
     }
     // A reader reads under the shared lock once no dead run's move is
@@ -668,28 +728,24 @@ SesionCarpeta::SesionCarpeta(const fs::path& carpetaTrabajo, Uso uso, std::chron
 
 Traslado::Traslado(const fs::path& carpetaTrabajo, OperacionesArchivo* operaciones)
     : carpeta_(CarpetaNormalizada(carpetaTrabajo)), op_(operaciones ? *operaciones : OperacionesSistema()) {
+    // Inside the working folder, hidden: nothing is ever made beside it,
+    // and a file moves between the folders with a rename.
     const long pid = core::PidActual();
+    const LugarAuxiliar l = LugarDentro(carpeta_);
+    provisional_ = Entrada(l, kMarcaNuevo, pid);
+    respaldo_ = Entrada(l, kMarcaRespaldo, pid);
     std::error_code ec;
-    for (const auto& l : Lugares(carpeta_)) {
-        provisional_ = Entrada(l, kMarcaNuevo, pid);
-        respaldo_ = Entrada(l, kMarcaRespaldo, pid);
+    op_.CrearCarpeta(provisional_, ec);
+    if (ec == std::errc::file_exists) {
+        // Left by an earlier run of this process that recovery left alone.
+        BorrarProvisional(op_, provisional_);
         ec.clear();
         op_.CrearCarpeta(provisional_, ec);
-        if (ec == std::errc::file_exists) {
-            // Left by an earlier run of this process that recovery left alone.
-            BorrarProvisional(op_, provisional_);
-            ec.clear();
-            op_.CrearCarpeta(provisional_, ec);
-        }
-        if (!ec) {
-            if (l.carpeta == carpeta_ || MismoSistemaArchivos(provisional_, carpeta_)) return;
-            BorrarProvisional(op_, provisional_);
-        }
     }
+    if (!ec) return;
+    if (ErrorDeSoloLectura(ec)) throw core::ErrorEjecucion(MensajeSoloLectura(carpeta_, ec));
     throw core::ErrorEjecucion("No se puede escribir en la carpeta de trabajo " + core::TextoRuta(carpeta_) + ": " +
-                               core::RazonSistema(ec ? ec : std::make_error_code(std::errc::permission_denied),
-                                                  carpeta_) +
-                               ". No se ha cambiado nada.");
+                               core::RazonSistema(ec, carpeta_) + ". No se ha cambiado nada.");
 }
 
 Traslado::~Traslado() {

@@ -2,9 +2,9 @@
 // All-or-nothing replacement of the working tables, and recovery after a run
 // that was killed.
 //
-// A run builds its tables in a staging folder beside the working folder (on
-// the same file system, so that moving a file is a rename; inside it when
-// beside is not possible) and, only when every step has finished, moves them
+// A run builds its tables in a hidden staging folder inside the working
+// folder (so that moving a file is a rename, and nothing is ever written
+// beside the folder) and, only when every step has finished, moves them
 // in:
 //   0. the new files' bytes are made durable: once the old files are gone,
 //      a power cut must not leave the new ones empty or short;
@@ -21,13 +21,15 @@
 // folder is byte-for-byte as before.
 //
 // A run killed half-way leaves its entries named after its process number.
-// The next run of either kind, holding the working folder's lock, looks at
-// what the dead run left: while a listed new file is still in the staging
-// folder the move had not finished, and the old set is put back; once none
-// is, the new set is complete and is kept, and only the leftovers go. It acts
-// only on entries it can prove are a run's own: names of the right form, of
-// a process that is gone, holding only working-table files, and a list of
-// plain working-table file names. Anything else is left alone and reported.
+// The next run of either kind, holding the working folder's lock (which
+// proves that no run that made such entries is alive, whatever number they
+// carry), looks at what the dead run left, inside the folder and, from
+// earlier versions of the program, beside it: while a listed new file is
+// still in the staging folder the move had not finished, and the old set is
+// put back; once none is, the new set is complete and is kept, and only the
+// leftovers go. It acts only on entries it can prove are a run's own: names
+// of the right form, holding only working-table files, and a list of plain
+// working-table file names. Anything else is left alone and reported.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -96,7 +98,8 @@ OperacionesArchivo& OperacionesSistema();
 class Traslado {
 public:
     // Creates the staging folder. Throws core::ErrorEjecucion (Spanish,
-    // naming the working folder) when it cannot be created.
+    // naming the working folder; a read-only one called so) when it cannot
+    // be created.
     explicit Traslado(const std::filesystem::path& carpetaTrabajo, OperacionesArchivo* operaciones = nullptr);
     Traslado(const Traslado&) = delete;
     Traslado& operator=(const Traslado&) = delete;
@@ -155,12 +158,16 @@ public:
         Lectura,     // reads them: shared lock, after any pending recovery
     };
     // Throws core::ErrorEjecucion when the folder stays in use by another
-    // conversion for `espera`, or when recovery fails.
+    // conversion for `espera`, when recovery fails, or, to write, when the
+    // folder is read-only. A reader of a read-only folder that has no lock
+    // file reads without a lock, and says so in a note.
     SesionCarpeta(const std::filesystem::path& carpetaTrabajo, Uso uso,
                   std::chrono::milliseconds espera = CerrojoCarpeta::kEspera,
                   OperacionesArchivo* operaciones = nullptr);
     // Notes of recovery on entries it left alone.
     const std::vector<std::string>& Avisos() const { return avisos_; }
+    // Whether it reads a read-only folder without a lock (see above).
+    bool SinCerrojo() const { return cerrojo_.SinCerrojo(); }
 
 private:
     CerrojoCarpeta cerrojo_;

@@ -129,6 +129,9 @@ void Ejecutar(const fs::path& documento, const OpcionesTablasADocumento& op, cor
         }
 
         for (Tabla& tabla : t) tabla.Cerrar();
+        if (sesion.SinCerrojo())
+            informe.Contar("sin_cerrojo", "Tablas le\xED" "das sin cerrojo (carpeta de trabajo de solo lectura)",
+                           static_cast<std::int64_t>(t.size()));
         w->Terminar();
     } catch (...) {
         // A document that is not well-formed is what the run reports, as

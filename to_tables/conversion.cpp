@@ -42,6 +42,9 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         tablas::SesionCarpeta sesion(opciones.carpetaTrabajo, tablas::SesionCarpeta::Uso::Escritura,
                                      opciones.esperaCerrojo, opciones.operaciones);
         for (const auto& aviso : sesion.Avisos()) ui.Mensaje(aviso);
+        // The staging folder first: a folder that cannot be written stops the
+        // run before the document is read.
+        tablas::Traslado traslado(opciones.carpetaTrabajo, opciones.operaciones);
         // (Tables held open by other programs are looked for when the new
         // tables are moved in, and before a question to the user: an earlier
         // look could be stale by then.)
@@ -55,7 +58,6 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
 
         core::RelojSistema relojSistema;
         const core::Reloj& reloj = opciones.reloj ? *opciones.reloj : relojSistema;
-        tablas::Traslado traslado(opciones.carpetaTrabajo, opciones.operaciones);
         Contexto ctx{doc, documento, traslado.Provisional(), opciones.tablaReferencia, reloj, ui};
         ctx.carpetaPropia = true;  // the staging folder, made for this run
         ctx.tablas.EntregarAlCerrar(&traslado.PorAsegurar());

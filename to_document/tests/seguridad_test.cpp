@@ -5,6 +5,10 @@
 #include <set>
 #include <thread>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "apoyo.h"
@@ -47,7 +51,8 @@ void Horario(const Escenario& e, int lecciones) {
 
 std::map<std::string, std::string> Contenido(const fs::path& carpeta) {
     std::map<std::string, std::string> m;
-    for (const auto& f : fs::directory_iterator(carpeta)) m[f.path().filename().string()] = LeerArchivo(f.path());
+    for (const auto& f : fs::directory_iterator(carpeta))
+        if (const std::string n = f.path().filename().string(); n != tablas::kArchivoCerrojo) m[n] = LeerArchivo(f.path());
     return m;
 }
 
@@ -72,10 +77,48 @@ TEST(SeguridadExportacion, EsperaAQueOtraConversionSuelteLaCarpeta) {
     }
 }
 
+// The entries of a folder, by name.
+std::set<std::string> Nombres(const fs::path& carpeta) {
+    std::set<std::string> n;
+    for (const auto& f : fs::directory_iterator(carpeta)) n.insert(f.path().filename().string());
+    return n;
+}
+
+#if !defined(_WIN32)
+TEST(SeguridadExportacion, DeUnaCarpetaDeSoloLecturaSeExporta) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes in any folder";
+    for (bool conCerrojo : {false, true}) {
+        SCOPED_TRACE(conCerrojo ? "with its lock file from an earlier run" : "that never had a lock file");
+        Escenario e;
+        Horario(e, 3);
+        if (conCerrojo) EscribirArchivo(e.Trabajo() / tablas::kArchivoCerrojo, "");
+        const auto antes = Contenido(e.Trabajo());
+        const auto fuera = Nombres(e.Trabajo().parent_path());
+        fs::permissions(e.Trabajo(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        to_document::OpcionesTablasADocumento op;
+        op.carpetaTrabajo = e.Trabajo();
+        op.reloj = &e.reloj;
+        op.esperaCerrojo = std::chrono::milliseconds(0);
+        const core::Resultado r = to_document::ConvertirTablasADocumento(e.Entrada(), op);
+        ASSERT_EQ(r.fin, FinEjecucion::Finalizado) << r.mensaje;
+        EXPECT_NE(LeerArchivo(e.Salida()).find("E1"), std::string::npos);
+        // Without a lock file the report says that the tables were read without a lock.
+        bool sinCerrojo = false;
+        for (const auto& c : r.informe.Cuentas()) sinCerrojo = sinCerrojo || c.clave == "sin_cerrojo";
+        EXPECT_EQ(sinCerrojo, !conCerrojo);
+        EXPECT_EQ(Contenido(e.Trabajo()), antes);
+        EXPECT_EQ(Nombres(e.Trabajo().parent_path()), fuera);
+        fs::permissions(e.Trabajo(), fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+#endif
+
 TEST(SeguridadExportacion, UnTrasladoInterrumpidoSeDeshaceAntesDeLeer) {
     Escenario e;
     Horario(e, 2);
     const auto viejo = Contenido(e.Trabajo());
+    const auto fuera = Nombres(e.Trabajo().parent_path());
     // A document-to-tables run killed part-way through moving its new tables
     // in (its first operation flushes the new tables).
     {
@@ -89,6 +132,7 @@ TEST(SeguridadExportacion, UnTrasladoInterrumpidoSeDeshaceAntesDeLeer) {
     const Ejecucion r = Exportar(e);
     ASSERT_EQ(r.fin, FinEjecucion::Finalizado) << r.mensaje;
     EXPECT_EQ(Contenido(e.Trabajo()), viejo);
+    EXPECT_EQ(Nombres(e.Trabajo().parent_path()), fuera) << "nothing written beside the working folder";
     EXPECT_NE(LeerArchivo(e.Salida()).find("E1"), std::string::npos);
 }
 

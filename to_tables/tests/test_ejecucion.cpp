@@ -39,12 +39,12 @@ protected:
         EscribirArchivo(trabajo / "SOLUC.DBF", "solucion de Mirantel");
         usuario.Olvidar();
     }
-    // Nothing of a run stays beside the working folder but its lock file.
+    // Nothing of a run stays beside the working folder.
     void SinRestos() {
         std::vector<std::string> nombres;
         for (const auto& e : fs::directory_iterator(raiz)) nombres.push_back(e.path().filename().string());
         std::sort(nombres.begin(), nombres.end());
-        EXPECT_EQ(nombres, (std::vector<std::string>{".MTEMP.tmv-cerrojo", "MTEMP", "NIVELLARI.DBF", "centro.xml"}));
+        EXPECT_EQ(nombres, (std::vector<std::string>{"MTEMP", "NIVELLARI.DBF", "centro.xml"}));
     }
 };
 

@@ -55,6 +55,31 @@ Documento Escuela2() {
         .Bloque("TRAMOS_HORARIOS", {{"1", "1ª", "480", "540", "ORD"}, {"2", "2ª", "540", "600", "ORD"}});
 }
 
+// The number of a process that is alive and is not this one.
+long OtroProcesoVivo() {
+#if defined(_WIN32)
+    for (long pid = 4; pid < 65536; pid += 4)
+        if (pid != core::PidActual() && core::ProcesoVivo(pid)) return pid;
+    return -1;
+#else
+    return static_cast<long>(getppid());
+#endif
+}
+
+// What a killed run left in the working folder, renamed to the number of a
+// live process (as after a crash, once the number is reused).
+void Renumerar(const fs::path& carpeta, long pid) {
+    std::vector<fs::path> restos;
+    for (const auto& e : fs::directory_iterator(carpeta)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind(".tmv-nuevo-", 0) == 0 || n.rfind(".tmv-respaldo-", 0) == 0) restos.push_back(e.path());
+    }
+    for (const auto& r : restos) {
+        const std::string n = r.filename().string();
+        fs::rename(r, carpeta / (n.substr(0, n.rfind('-') + 1) + std::to_string(pid)));
+    }
+}
+
 class Seguridad : public Escuela {
 protected:
     void SetUp() override {
@@ -65,10 +90,10 @@ protected:
         ConvertirBien(Escuela1());
         EscribirArchivo(trabajo / "JORNADAS.DBF", "jornadas viejas");
         EscribirArchivo(trabajo / "SOLUC.DBF", "solucion de Mirantel");
-        viejo = Contenido(trabajo);
+        viejo = Visible();
         // The new set: what a finished run of the second school leaves.
         ConvertirBien(Escuela2());
-        nuevo = Contenido(trabajo);
+        nuevo = Visible();
         Poner(viejo);
         usuario.Olvidar();
         EscribirArchivo(documento, Escuela2().Texto());
@@ -84,15 +109,57 @@ protected:
         opciones.operaciones = nullptr;
         return fin;
     }
-    // Beside the working folder only its lock file remains; inside, no entry of a run.
+    // The working folder as a program that reads its tables sees it: without
+    // a run's own hidden entries (SinRestos looks at those).
+    Carpeta Visible() const {
+        Carpeta c = Contenido(trabajo);
+        std::erase_if(c, [](const auto& e) { return e.first.rfind(".tmv-", 0) == 0; });
+        return c;
+    }
+    // Nothing is ever written beside the working folder (its parent holds
+    // what the test put there, and a link to the folder); inside, no entry
+    // of a run but its lock file.
     void SinRestos() {
         for (const auto& e : fs::directory_iterator(raiz)) {
             const std::string n = e.path().filename().string();
-            EXPECT_TRUE(n == "MTEMP" || n == "NIVELLARI.DBF" || n == "centro.xml" || n == ".MTEMP.tmv-cerrojo") << n;
+            EXPECT_TRUE(n == "MTEMP" || n == "NIVELLARI.DBF" || n == "centro.xml" || n == "enlace") << n;
         }
         for (const auto& e : fs::directory_iterator(trabajo))
-            EXPECT_EQ(e.path().filename().string().find("tmv-"), std::string::npos) << e.path();
+            EXPECT_TRUE(e.path().filename().string().find("tmv-") == std::string::npos ||
+                        e.path().filename() == tablas::kArchivoCerrojo)
+                << e.path();
     }
+    // Another path to the working folder: a symbolic link beside it or, on
+    // Windows, a drive letter of its own (as "subst" makes). Empty when the
+    // system makes neither.
+    fs::path OtroCamino() {
+        if (!otroCamino.empty()) return otroCamino;
+#if defined(_WIN32)
+        for (wchar_t letra = L'Z'; letra > L'M' && otroCamino.empty(); --letra) {
+            const wchar_t unidad[] = {letra, L':', 0};
+            if (GetDriveTypeW((std::wstring(unidad) + L"\\").c_str()) != DRIVE_NO_ROOT_DIR) continue;
+            if (DefineDosDeviceW(0, unidad, fs::absolute(trabajo).c_str())) {
+                unidad_ = unidad;
+                otroCamino = fs::path(std::wstring(unidad) + L"\\");
+            }
+        }
+        if (!otroCamino.empty()) return otroCamino;
+#endif
+        std::error_code ec;
+        fs::create_directory_symlink(trabajo, raiz / "enlace", ec);
+        if (!ec) otroCamino = raiz / "enlace";
+        return otroCamino;
+    }
+    void TearDown() override {
+#if defined(_WIN32)
+        if (!unidad_.empty()) DefineDosDeviceW(DDD_REMOVE_DEFINITION, unidad_.c_str(), nullptr);
+#endif
+        Escuela::TearDown();
+    }
+    fs::path otroCamino;
+#if defined(_WIN32)
+    std::wstring unidad_;
+#endif
     std::string Vista(const Carpeta& c) const {
         if (c == viejo) return "old set";
         if (c == nuevo) return "new set";
@@ -106,14 +173,20 @@ protected:
 TEST_F(Seguridad, MuertoEnCualquierOperacionQuedaUnJuegoEntero) {
     OperacionesPrueba contar;
     ASSERT_EQ(Correr(&contar), core::FinEjecucion::Finalizado);
-    ASSERT_EQ(Contenido(trabajo), nuevo);
+    ASSERT_EQ(Visible(), nuevo);
     const int total = contar.Llamadas();
     ASSERT_GT(total, 20);
     Poner(viejo);
 
+    const long vivo = OtroProcesoVivo();
+    ASSERT_TRUE(core::ProcesoVivo(vivo));
     for (int k = 0; k <= total; ++k) {
-        for (bool lector : {false, true}) {
-            SCOPED_TRACE("killed before operation " + std::to_string(k) + (lector ? ", then a reader" : ""));
+        // The next run is a writer or a reader; the leftovers keep the dead
+        // run's number or carry a live process's.
+        for (int siguiente = 0; siguiente < 3; ++siguiente) {
+            const bool lector = siguiente == 1, renumerados = siguiente == 2;
+            SCOPED_TRACE("killed before operation " + std::to_string(k) + (lector ? ", then a reader" : "") +
+                         (renumerados ? ", leftovers renumbered to a live process" : ""));
             OperacionesPrueba muere(k, OperacionesPrueba::Modo::Morir);
             bool murio = false;
             try {
@@ -122,7 +195,8 @@ TEST_F(Seguridad, MuertoEnCualquierOperacionQuedaUnJuegoEntero) {
                 murio = true;
             }
             EXPECT_EQ(murio, k < total);
-            const Carpeta visto = Contenido(trabajo);
+            if (renumerados) Renumerar(trabajo, vivo);
+            const Carpeta visto = Visible();
             // The next run of either kind: a document-to-tables run on a
             // damaged document, or a reader's start.
             if (lector) {
@@ -134,7 +208,7 @@ TEST_F(Seguridad, MuertoEnCualquierOperacionQuedaUnJuegoEntero) {
                 EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
                 EscribirArchivo(documento, Escuela2().Texto());
             }
-            const Carpeta despues = Contenido(trabajo);
+            const Carpeta despues = Visible();
             EXPECT_TRUE(despues == viejo || despues == nuevo) << Vista(despues);
             if (visto == viejo || visto == nuevo) {
                 EXPECT_EQ(Vista(despues), Vista(visto)) << "a whole set that was visible is kept";
@@ -166,7 +240,7 @@ TEST_F(Seguridad, MuertoTambienAlRecuperarConverge) {
             }
             if (!murio) break;
         }
-        const Carpeta despues = Contenido(trabajo);
+        const Carpeta despues = Visible();
         EXPECT_TRUE(despues == viejo || despues == nuevo) << Vista(despues);
         SinRestos();
     }
@@ -185,7 +259,7 @@ TEST_F(Seguridad, FalloAlMoverDejaLaCarpetaComoEstaba) {
         usuario.Olvidar();
         OperacionesPrueba falla(k, OperacionesPrueba::Modo::Fallar);
         const auto fin = Correr(&falla);
-        const Carpeta despues = Contenido(trabajo);
+        const Carpeta despues = Visible();
         if (fin == core::FinEjecucion::Finalizado) {
             EXPECT_EQ(Vista(despues), "new set");
             Poner(viejo);
@@ -209,24 +283,33 @@ TEST_F(Seguridad, DosEjecucionesALaVezNuncaMezclan) {
     OperacionesPrueba contar;
     ASSERT_EQ(Correr(&contar), core::FinEjecucion::Finalizado);
     const int total = contar.Llamadas();
+    // The folder named as it is and by another path: one lock whichever
+    // path each run is given.
+    const fs::path otro = OtroCamino();
+    if (otro.empty()) ADD_FAILURE() << "no second path to the working folder could be made";
+    const fs::path caminos[] = {trabajo, otro.empty() ? trabajo : otro};
     for (int k = 0; k < total; ++k) {
         for (bool lector : {false, true}) {
-            SCOPED_TRACE("second run while the first stands at operation " + std::to_string(k));
+            const fs::path& primero = caminos[k % 2];
+            const fs::path& segundo = caminos[(k / 2 + lector) % 2];
+            SCOPED_TRACE("second run while the first stands at operation " + std::to_string(k) + ", through " +
+                         primero.string() + " and " + segundo.string());
             Poner(viejo);
             OperacionesPrueba para(k, OperacionesPrueba::Modo::Parar);
             UsuarioFalso usuario1;
             auto opciones1 = opciones;
+            opciones1.carpetaTrabajo = primero;
             opciones1.operaciones = &para;
             auto primera = std::async(std::launch::async, [&] {
                 return to_tables::ConvertirDocumentoATablas(documento, usuario1, opciones1).fin;
             });
             para.EsperarParada();
-            const Carpeta durante = Contenido(trabajo);
+            const Carpeta durante = Visible();
             // The second run: another document-to-tables run, or a reader.
             std::string mensaje;
             if (lector) {
                 try {
-                    tablas::SesionCarpeta s(trabajo, tablas::SesionCarpeta::Uso::Lectura,
+                    tablas::SesionCarpeta s(segundo, tablas::SesionCarpeta::Uso::Lectura,
                                             std::chrono::milliseconds(20));
                     ADD_FAILURE() << "the reader should not get the folder";
                 } catch (const core::ErrorEjecucion& e) {
@@ -235,17 +318,19 @@ TEST_F(Seguridad, DosEjecucionesALaVezNuncaMezclan) {
             } else {
                 usuario.Olvidar();
                 EscribirArchivo(raiz / "otro.xml", Escuela1().Texto());
+                opciones.carpetaTrabajo = segundo;
                 EXPECT_EQ(Correr(nullptr, raiz / "otro.xml"), core::FinEjecucion::Error);
+                opciones.carpetaTrabajo = trabajo;
                 ASSERT_EQ(usuario.errores.size(), 1u);
                 mensaje = usuario.errores[0];
                 fs::remove(raiz / "otro.xml");
             }
             EXPECT_NE(mensaje.find("Otra conversi\xF3n est\xE1 usando la carpeta de trabajo"), std::string::npos)
                 << mensaje;
-            EXPECT_EQ(Contenido(trabajo), durante) << "the second run changed nothing";
+            EXPECT_EQ(Visible(), durante) << "the second run changed nothing";
             para.Seguir();
             EXPECT_EQ(primera.get(), core::FinEjecucion::Finalizado);
-            EXPECT_EQ(Vista(Contenido(trabajo)), "new set");
+            EXPECT_EQ(Vista(Visible()), "new set");
             SinRestos();
         }
     }
@@ -269,7 +354,7 @@ TEST_F(Seguridad, LaSegundaEsperaALaPrimeraYTerminaDespues) {
     EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Finalizado);
     soltar.join();
     EXPECT_EQ(primera.get(), core::FinEjecucion::Finalizado);
-    EXPECT_EQ(Vista(Contenido(trabajo)), "new set");  // the second school's, written last
+    EXPECT_EQ(Vista(Visible()), "new set");  // the second school's, written last
 }
 
 TEST_F(Seguridad, UnaListaPlantadaNoBorraNadaAjeno) {
@@ -307,7 +392,7 @@ TEST_F(Seguridad, UnaListaPlantadaNoBorraNadaAjeno) {
         EXPECT_EQ(LeerArchivo(raiz / "victima.DBF"), "no se toca");
         EXPECT_EQ(LeerArchivo(absoluta), "no se toca");
         EXPECT_EQ(Contenido(respaldo), antesRespaldo);
-        EXPECT_EQ(Vista(Contenido(trabajo)), "new set");
+        EXPECT_EQ(Vista(Visible()), "new set");
         fs::remove_all(respaldo);
         Poner(viejo);
     }
@@ -340,37 +425,78 @@ TEST_F(Seguridad, ElLectorNoEsperaPorUnRespaldoAjeno) {
             EXPECT_NE(avisos[0].find("Se deja sin tocar"), std::string::npos) << avisos[0];
         }
         EXPECT_EQ(LeerArchivo(respaldo / "notas.txt"), "ajeno");
-        EXPECT_EQ(Contenido(trabajo), viejo);
+        EXPECT_EQ(Visible(), viejo);
     }
 }
 
-TEST_F(Seguridad, RestosDeEjecucionesMuertasSeBorran) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "uses fork";
-#else
-    // A process that has ended: its number is free.
-    const pid_t hijo = fork();
-    if (hijo == 0) _exit(0);
-    waitpid(hijo, nullptr, 0);
-    const std::string pid = std::to_string(hijo);
-    fs::create_directories(raiz / (".MTEMP.tmv-nuevo-" + pid));
-    EscribirArchivo(raiz / (".MTEMP.tmv-nuevo-" + pid) / "PROFT.DBF", std::string(1000, 'x'));
-    fs::create_directories(trabajo / (".tmv-nuevo-" + pid));
-    EscribirArchivo(trabajo / (".tmv-nuevo-" + pid) / "ASIGT.DBF", "x");
-    // Entries of a live process (init) and of another folder stay.
-    fs::create_directories(raiz / ".MTEMP.tmv-nuevo-1");
-    fs::create_directories(raiz / (".OTRA.tmv-nuevo-" + pid));
+TEST_F(Seguridad, RestosDeEjecucionesMuertasSeBorranSeaCualSeaSuNumero) {
+    // Staging folders of killed runs, inside the working folder and beside
+    // it (where earlier versions made them), named after a process that has
+    // ended, a live one, and this one: the folder's lock proves that none of
+    // those runs is alive.
+    const long muerto = 999999;
+    ASSERT_FALSE(core::ProcesoVivo(muerto));
+    std::vector<fs::path> restos;
+    for (const long pid : {muerto, OtroProcesoVivo(), core::PidActual()}) {
+        restos.push_back(raiz / (".MTEMP.tmv-nuevo-" + std::to_string(pid)));
+        restos.push_back(trabajo / (".tmv-nuevo-" + std::to_string(pid)));
+    }
+    const auto plantar = [&] {
+        for (const auto& r : restos) {
+            fs::create_directories(r);
+            EscribirArchivo(r / "PROFT.DBF", std::string(1000, 'x'));
+        }
+    };
+    // Another folder's entry stays.
+    fs::create_directories(raiz / ".OTRA.tmv-nuevo-999999");
+    plantar();
     {
+        // A run of an earlier version, which locked the folder beside it,
+        // still at work: what is beside the folder is its own.
+        tablas::CerrojoArchivo antiguo;
+        std::error_code ec, sinEscritura;
+        ASSERT_TRUE(antiguo.Abrir(raiz / ".MTEMP.tmv-cerrojo", ec, sinEscritura));
+        ASSERT_TRUE(antiguo.Intentar(tablas::ModoCerrojo::Compartido));
         tablas::SesionCarpeta lector(trabajo, tablas::SesionCarpeta::Uso::Lectura, std::chrono::milliseconds(0));
         EXPECT_TRUE(lector.Avisos().empty());
+        for (const auto& r : restos) EXPECT_EQ(fs::exists(r), r.parent_path() == raiz) << r;
     }
-    EXPECT_FALSE(fs::exists(raiz / (".MTEMP.tmv-nuevo-" + pid)));
-    EXPECT_FALSE(fs::exists(trabajo / (".tmv-nuevo-" + pid)));
-    EXPECT_TRUE(fs::exists(raiz / ".MTEMP.tmv-nuevo-1"));
-    EXPECT_TRUE(fs::exists(raiz / (".OTRA.tmv-nuevo-" + pid)));
-    EXPECT_EQ(Contenido(trabajo), viejo);
-#endif
+    for (const auto uso : {tablas::SesionCarpeta::Uso::Lectura, tablas::SesionCarpeta::Uso::Escritura}) {
+        plantar();
+        {
+            tablas::SesionCarpeta sesion(trabajo, uso, std::chrono::milliseconds(0));
+            EXPECT_TRUE(sesion.Avisos().empty());
+        }
+        for (const auto& r : restos) EXPECT_FALSE(fs::exists(r)) << r;
+        EXPECT_TRUE(fs::exists(raiz / ".OTRA.tmv-nuevo-999999"));
+        EXPECT_EQ(Visible(), viejo);
+    }
+    fs::remove(raiz / ".OTRA.tmv-nuevo-999999");
+    fs::remove(raiz / ".MTEMP.tmv-cerrojo");
 }
+
+#if !defined(_WIN32)
+TEST_F(Seguridad, CarpetaDeSoloLecturaSeDiceAsi) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes in any folder";
+    for (bool conCerrojo : {false, true}) {
+        SCOPED_TRACE(conCerrojo ? "with its lock file from an earlier run" : "that never had a lock file");
+        fs::remove(trabajo / tablas::kArchivoCerrojo);
+        if (conCerrojo) EscribirArchivo(trabajo / tablas::kArchivoCerrojo, "");
+        fs::permissions(trabajo, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        usuario.Olvidar();
+        EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
+        ASSERT_EQ(usuario.errores.size(), 1u);
+        EXPECT_NE(usuario.errores[0].find("La carpeta de trabajo " + trabajo.string() +
+                                          " es de solo lectura: no hay permiso para escribir"),
+                  std::string::npos)
+            << usuario.errores[0];
+        EXPECT_EQ(Visible(), viejo);
+        SinRestos();
+        fs::permissions(trabajo, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+#endif
 
 TEST_F(Seguridad, TablaAbiertaEnOtroProgramaDetieneSinCambiarNada) {
     for (auto acceso : {tablas::Acceso::Compartido, tablas::Acceso::Exclusivo}) {
@@ -381,7 +507,7 @@ TEST_F(Seguridad, TablaAbiertaEnOtroProgramaDetieneSinCambiarNada) {
         EXPECT_NE(usuario.errores[0].find("La tabla PROFT.DBF est\xE1 abierta en otro programa"), std::string::npos)
             << usuario.errores[0];
         abierta.Cerrar();
-        EXPECT_EQ(Contenido(trabajo), viejo);
+        EXPECT_EQ(Visible(), viejo);
         SinRestos();
     }
 }
@@ -471,7 +597,10 @@ TEST_F(Seguridad, TablaAbiertaSinCerrojoPorOtroProceso) {
                     abierto = LeerArchivo(proc + "/maps").find((trabajo / "AULAT.DBF").string()) != std::string::npos;
                 else
                     for (const auto& fd : fs::directory_iterator(proc + "/fd", ec))
-                        if (fs::read_symlink(fd.path(), ec) == trabajo / "AULAT.DBF") abierto = true;
+                        // (Closed descriptor 0: not while the table still is it.)
+                        if (fs::read_symlink(fd.path(), ec) == trabajo / "AULAT.DBF" &&
+                            (cero != Cero::Cerrado || fd.path().filename() != "0"))
+                            abierto = true;
                 if (!abierto) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             ASSERT_TRUE(abierto);
@@ -485,7 +614,7 @@ TEST_F(Seguridad, TablaAbiertaSinCerrojoPorOtroProceso) {
             ASSERT_EQ(usuario.errores.size(), 1u);
             EXPECT_NE(usuario.errores[0].find("La tabla AULAT.DBF est\xE1 abierta en otro programa"), std::string::npos)
                 << usuario.errores[0];
-            EXPECT_EQ(Contenido(trabajo), viejo);
+            EXPECT_EQ(Visible(), viejo);
             SinRestos();
         }
 #endif
@@ -535,7 +664,7 @@ TEST_F(Seguridad, TablaAbiertaSeDiceAntesDePreguntarLosMarcos) {
         EXPECT_EQ(r.mensaje.find("paso"), std::string::npos) << r.mensaje;
         EXPECT_EQ(usuario.dialogosMarcos.size(), c.dialogos);
         abierta->Cerrar();
-        EXPECT_EQ(Contenido(trabajo), viejo);
+        EXPECT_EQ(Visible(), viejo);
         SinRestos();
     }
 }
@@ -543,11 +672,11 @@ TEST_F(Seguridad, TablaAbiertaSeDiceAntesDePreguntarLosMarcos) {
 TEST_F(Seguridad, CarpetaConNombreDeTabla) {
     fs::remove(trabajo / "PROFT.DBF");
     fs::create_directory(trabajo / "PROFT.DBF");
-    const Carpeta antes = Contenido(trabajo);
+    const Carpeta antes = Visible();
     EXPECT_EQ(Correr(nullptr), core::FinEjecucion::Error);
     ASSERT_EQ(usuario.errores.size(), 1u);
     EXPECT_NE(usuario.errores[0].find("hay una carpeta llamada PROFT.DBF"), std::string::npos) << usuario.errores[0];
-    EXPECT_EQ(Contenido(trabajo), antes);
+    EXPECT_EQ(Visible(), antes);
     SinRestos();
 }
 
@@ -572,7 +701,7 @@ TEST_F(Seguridad, DiscoLlenoEnCualquierByteNoCambiaNadaYNombraLaCarpeta) {
         EXPECT_NE(m.find(trabajo.string()), std::string::npos) << m;
         EXPECT_NE(m.find("disco"), std::string::npos) << m;
         if (testing::Test::HasFailure()) break;
-        EXPECT_EQ(Contenido(trabajo), viejo);
+        EXPECT_EQ(Visible(), viejo);
         SinRestos();
     }
 }
@@ -609,7 +738,7 @@ TEST_F(Seguridad, CarpetaDeNombreLargo) {
         ++entradas;
         EXPECT_LE(e.path().filename().string().size(), 255u);
     }
-    EXPECT_EQ(entradas, 6);  // MTEMP, its lock, the long folder, its lock, the reference table, the document
+    EXPECT_EQ(entradas, 4);  // MTEMP, the long folder, the reference table, the document
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(Tramos, DialogoSinOpcionesDetieneLaEjecucion) {
     usuario.respuestasMarcos = {core::EleccionMarcos{false, {}, true}};
     EXPECT_EQ(Convertir(Documento().Bloque("JORNADAS_ESCOLARES", {{"A"}, {"B"}})), core::FinEjecucion::Detenido);
     EXPECT_EQ(usuario.mensajes, (std::vector<std::string>{core::mensajes::kSinMarcosElegibles}));
-    EXPECT_TRUE(fs::is_empty(trabajo));
+    EXPECT_TRUE(Contenido(trabajo).empty());
 }
 
 TEST_F(Tramos, HoraNoEnteraDetieneLaEjecucion) {
