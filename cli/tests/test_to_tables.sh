@@ -47,7 +47,8 @@ corre "$EJ" --workdir "$T/no_existe"
 # Several frames, no --frame, no terminal: the codes are listed.
 corre "$EJ" --workdir "$W"
 [ "$rc" = 1 ] && grep -q "'ORD', 'RED'" "$T/err" || falla "varios marcos sin --frame: $rc $(cat "$T/err")"
-[ -z "$(ls -A "$W")" ] || falla "una ejecución detenida escribió en la carpeta de trabajo"
+# (Its lock file, which runs leave and never remove, aside.)
+[ -z "$(ls -A "$W" | grep -vx '\.tmv-cerrojo')" ] || falla "una ejecución detenida escribió en la carpeta de trabajo"
 
 # The example with one frame.
 corre "$EJ" --workdir "$W" --frame ORD
@@ -134,7 +135,7 @@ sed 's|<dato nombre_dato="N_INICIO">550</dato>|<dato nombre_dato="N_INICIO">8:30
 corre "$T/roto.xml" --workdir "$W" --frame ORD
 [ "$rc" = 1 ] && grep -qx "'8:30' no es un valor entero válido" "$T/err" || falla "8:30: $rc $(cat "$T/err")"
 [ "$antes" = "$(huella "$W")" ] || falla "la ejecución fallida cambió la carpeta de trabajo"
-[ "$(ls -A "$T" | grep -v "^\.MTEMP\.tmv-cerrojo$" | grep -c tmv)" = 0 ] || falla "quedan carpetas temporales: $(ls -A "$T")"
+[ "$(ls -A "$T" | grep -c tmv)" = 0 ] || falla "se escribió junto a la carpeta de trabajo: $(ls -A "$T")"
 # A damaged document: 1, nothing changed.
 printf '<SERVICIO><BLOQUE_DATOS>' >"$T/danado.xml"
 corre "$T/danado.xml" --workdir "$W"
