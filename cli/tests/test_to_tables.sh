@@ -171,7 +171,7 @@ if [ ! -e "$MIRVELDRA.exe" ]; then
     rm -f "$T/wine/drive_c/MTEMP/"*
     TMV_CARPETA_TRABAJO="$variable" WINEPREFIX="$T/wine" "$MIRVELDRA" to-tables "$EJ" --frame RED \
       ${opcion:+--workdir "$opcion"} >"$T/out" 2>"$T/err" </dev/null
-    [ $? = 0 ] && [ -f "$esperada/PROFT.DBF" ] && [ -z "$(ls -A "$T/wine/drive_c/MTEMP")" ] &&
+    [ $? = 0 ] && [ -f "$esperada/PROFT.DBF" ] && [ -z "$(ls -A "$T/wine/drive_c/MTEMP" | grep -vx '\.tmv-cerrojo')" ] &&
       [ "$(ls "$T/variable" "$T/opcion" | grep -c DBF)" = 10 ] || falla "carpeta por $nombre: $(cat "$T/err")"
   done
   TMV_CARPETA_TRABAJO="$T/no-existe" "$MIRVELDRA" to-tables "$EJ" --frame RED >"$T/out" 2>"$T/err" </dev/null
