@@ -11,16 +11,43 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QWindow>
 
 #include "exchange/ansi.h"
+#include "ventana/colocacion.h"
 
 // The icon's pictures are resources of this static library; a program pulls
 // them in only when they are named (outside any namespace).
 static void CargarRecursosIcono() { Q_INIT_RESOURCE(iconos); }
 
 namespace app {
+
+namespace {
+
+ventana::Rectangulo Rectangulo(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+}  // namespace
+
+void MantenerEnAreaDeTrabajo(QWidget* w) {
+    QScreen* pantalla = w->screen();
+    if (!pantalla) return;
+    const QRect marco = w->frameGeometry();
+    const ventana::Rectangulo r =
+        ventana::DentroDelArea(Rectangulo(marco), Rectangulo(pantalla->availableGeometry()));
+    if (r.izquierda != marco.x() || r.arriba != marco.y()) w->move(r.izquierda, r.arriba);
+}
+
+void CentrarEnPantalla(QWidget* w) {
+    QScreen* pantalla = QGuiApplication::primaryScreen();
+    if (!pantalla) return;
+    const ventana::Rectangulo r = ventana::CentradoEn(Rectangulo(pantalla->geometry()),
+                                                      Rectangulo(pantalla->availableGeometry()),
+                                                      w->width(), w->height());
+    w->move(r.izquierda, r.arriba);
+}
 
 QString TextoEnCaja(const QString& texto, const QFont& fuente, QSize caja) {
     const QFontMetrics m(fuente);

@@ -29,6 +29,13 @@ QString TextoParaMostrar(const std::string& textoAnsi);
 // inside a foreign host window (which cannot own our dialogs).
 QWidget* DuenioDialogos(QWidget* ventana);
 
+// Moves a top-level window, keeping its size, the least that puts it with its
+// frame inside the available area of its screen; one that fits stays put.
+void MantenerEnAreaDeTrabajo(QWidget* ventana);
+// Moves a top-level window, not shown yet, to the centre of the primary
+// screen, inside its available area.
+void CentrarEnPantalla(QWidget* ventana);
+
 // A panel painting a vertical three-colour gradient (start at the top, middle
 // colour half way, end at the bottom) behind its children.
 class PanelDegradado : public QWidget {

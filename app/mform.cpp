@@ -124,10 +124,7 @@ TMForm::~TMForm() {
 }
 
 void TMForm::FormCreate() {
-    if (QScreen* pantalla = QGuiApplication::primaryScreen()) {
-        const QRect r = pantalla->geometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    CentrarEnPantalla(this);
     logica_.FormCreate(*interaccion_(this));
 }
 
@@ -155,6 +152,8 @@ void TMForm::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (mostrada_) return;
     mostrada_ = true;
+    // With its frame known, the window lies inside the screen's work area.
+    if (!Incrustada()) MantenerEnAreaDeTrabajo(this);
     // The focus frame is drawn from the start, not only after a Tab: the user
     // sees which button Enter or Space will press.
     if (QWidget* foco = focusWidget()) foco->setFocus(Qt::TabFocusReason);

@@ -110,6 +110,8 @@ void TPlantillas::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!activado_) {
         activado_ = true;
+        // At the layout's place when it fits; else just inside the work area.
+        MantenerEnAreaDeTrabajo(this);
         FormActivate();
     }
 }

@@ -17,16 +17,19 @@ rm -rf "$P"/*
 mkdir -p "$D"
 
 # The program folder: the programs stripped, the reference table beside them,
-# the guide, the LÉEME (UTF-8 with a byte-order mark and CRLF, for Notepad).
+# the help, the LÉEME (UTF-8 with a byte-order mark and CRLF, for Notepad).
 x86_64-w64-mingw32-strip -o "$D/mirveldra.exe" "$B/bin/mirveldra.exe"
 ventana=()
 if [ -f "$B/bin/transmirantelveldra.exe" ]; then
   x86_64-w64-mingw32-strip -o "$D/transmirantelveldra.exe" "$B/bin/transmirantelveldra.exe"
+  # Its compiled help beside it (F1 and "F1 Ayuda").
+  cp "$B/bin/VLDRA.chm" "$B/bin/VELDRA.chm" "$D/"
   ventana=(-DVENTANA)
 fi
 cp "$B/bin/NIVELLARI.DBF" "$D/"
+# The HTML guide, which the help falls back to without the compiled help.
 mkdir -p "$D/help"
-cp app/help/* "$D/help/"
+cp app/help/*.html app/help/*.css "$D/help/"
 {
   printf '\xEF\xBB\xBF'
   sed -e "s/@VERSION@/$VERSION/g" -e 's/$/\r/' packaging/windows/LEEME.txt.in

@@ -3,7 +3,7 @@
 # something is missing: the MinGW-w64 cross compiler (posix threads), Wine to
 # run the result, Xvfb for the window tests, NSIS for the installer, and an
 # entry for Debian's source packages (the dependencies are built for MinGW
-# from them). Run as root (or with sudo available).
+# from them), and chmcmd and chmlib's tools for the compiled help files. Run as root (or with sudo available).
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +11,7 @@ PACKAGES=(
   binutils-mingw-w64-x86-64
   wine wine64
   nsis
+  fp-utils libchm-bin
   dpkg-dev
   cmake make zip unzip
   googletest

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdint>
 
+#include "ventana/colocacion.h"
 #include "win/identificadores.h"
 
 namespace win {
@@ -18,6 +19,28 @@ F Funcion(const wchar_t* biblioteca, const char* nombre) {
     HMODULE m = GetModuleHandleW(biblioteca);
     if (!m) m = LoadLibraryW(biblioteca);
     return m ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, nombre))) : nullptr;
+}
+
+ventana::Rectangulo Rectangulo(const RECT& r) {
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+RECT Rect(const ventana::Rectangulo& r) {
+    return {r.izquierda, r.arriba, r.izquierda + r.ancho, r.arriba + r.alto};
+}
+
+// A monitor: all of it, and its work area (without task bars and docked panels).
+struct Pantalla {
+    RECT monitor, trabajo;
+};
+
+Pantalla PantallaDeMonitor(HMONITOR m) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (m && GetMonitorInfoW(m, &mi)) return {mi.rcMonitor, mi.rcWork};
+    // No monitor known: the primary screen's size.
+    const RECT pantalla{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return {pantalla, pantalla};
 }
 
 UINT DpiDePantalla() {
@@ -83,6 +106,20 @@ RECT RectanguloParaCliente(int ancho, int alto, DWORD estilo, DWORD estiloExt, U
     static const F AdjustF = Funcion<F>(L"user32.dll", "AdjustWindowRectExForDpi");
     if (!(AdjustF && AdjustF(&r, estilo, FALSE, estiloExt, dpi))) AdjustWindowRectEx(&r, estilo, FALSE, estiloExt);
     return r;
+}
+
+RECT CentradoEnPantallaPrincipal(int ancho, int alto) {
+    const Pantalla p = PantallaDeMonitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+    return Rect(ventana::CentradoEn(Rectangulo(p.monitor), Rectangulo(p.trabajo), ancho, alto));
+}
+
+void MantenerEnAreaDeTrabajo(HWND h) {
+    RECT r;
+    if (!GetWindowRect(h, &r)) return;
+    const Pantalla p = PantallaDeMonitor(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST));
+    const RECT dentro = Rect(ventana::DentroDelArea(Rectangulo(r), Rectangulo(p.trabajo)));
+    if (dentro.left != r.left || dentro.top != r.top)
+        SetWindowPos(h, nullptr, dentro.left, dentro.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 UINT MoverPorCambioDeDpi(HWND ventana, WPARAM wp, LPARAM lp) {

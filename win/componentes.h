@@ -31,6 +31,12 @@ RECT RectanguloParaCliente(int ancho, int alto, DWORD estilo, DWORD estiloExt, U
 // For WM_DPICHANGED: moves the window to the rectangle the system suggests
 // and returns the new DPI.
 UINT MoverPorCambioDeDpi(HWND ventana, WPARAM wp, LPARAM lp);
+// A window of the given outer size centred on the primary monitor and kept
+// inside its work area.
+RECT CentradoEnPantallaPrincipal(int ancho, int alto);
+// Moves the window, keeping its size, the least that puts it wholly inside
+// the work area of the monitor it is on; a window that fits stays put.
+void MantenerEnAreaDeTrabajo(HWND ventana);
 // Lets the program follow each monitor's DPI when the manifest could not
 // (called first thing in main).
 void ActivarDpiPorMonitor();

@@ -61,24 +61,22 @@ void TMForm::Manejar(F&& f) {
 }
 
 void TMForm::Crear() {
-    // Centred on the primary screen, at that screen's DPI.
+    // Centred on the primary screen, at that screen's DPI, inside its work area.
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
     GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
     const RECT pantalla = mi.rcMonitor;
-    const POINT centro{(pantalla.left + pantalla.right) / 2, (pantalla.top + pantalla.bottom) / 2};
-    UINT dpi = DpiEnPunto(centro);
+    UINT dpi = DpiEnPunto(POINT{(pantalla.left + pantalla.right) / 2, (pantalla.top + pantalla.bottom) / 2});
     RECT r = RectanguloParaCliente(Escalar(kAncho, dpi), Escalar(kAlto, dpi), kEstilo, kEstiloExt, dpi);
-    int ancho = r.right - r.left, alto = r.bottom - r.top;
-    ventana_ = CreateWindowExW(kEstiloExt, kClaseMForm, kTituloMForm, kEstilo, centro.x - ancho / 2,
-                               centro.y - alto / 2, ancho, alto, nullptr, nullptr, instancia_, this);
+    RECT sitio = CentradoEnPantallaPrincipal(r.right - r.left, r.bottom - r.top);
+    ventana_ = CreateWindowExW(kEstiloExt, kClaseMForm, kTituloMForm, kEstilo, sitio.left, sitio.top,
+                               sitio.right - sitio.left, sitio.bottom - sitio.top, nullptr, nullptr, instancia_, this);
     if (!ventana_) return;
     dpi_ = DpiDeVentana(ventana_);
     if (dpi_ != dpi) {
         r = RectanguloParaCliente(Escalar(kAncho, dpi_), Escalar(kAlto, dpi_), kEstilo, kEstiloExt, dpi_);
-        ancho = r.right - r.left;
-        alto = r.bottom - r.top;
-        SetWindowPos(ventana_, nullptr, centro.x - ancho / 2, centro.y - alto / 2, ancho, alto,
+        sitio = CentradoEnPantallaPrincipal(r.right - r.left, r.bottom - r.top);
+        SetWindowPos(ventana_, nullptr, sitio.left, sitio.top, sitio.right - sitio.left, sitio.bottom - sitio.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
 

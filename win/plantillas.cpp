@@ -47,6 +47,9 @@ void TPlantillas::Crear() {
                                g_instancia, this);
     if (!ventana_) return;
     dpi_ = DpiDeVentana(ventana_);
+    // At the layout's place when the dialog fits there; else moved just
+    // enough to lie inside the work area (a large DPI on a small screen).
+    MantenerEnAreaDeTrabajo(ventana_);
 
     Draw3D4_ = CrearPanel(ventana_, kDraw3D4, RGB(166, 202, 240), RGB(255, 255, 255),
                           GetSysColor(COLOR_INACTIVECAPTIONTEXT), ventana_);

@@ -8,7 +8,8 @@
 # Wine is missing. There is no window manager on the display: Wine manages
 # the windows itself (it draws their frames, and does not wait for a window
 # manager each time a window is hidden). TMV_PPP=N creates the prefix with a
-# screen of N dots per inch (96 unless given).
+# screen of N dots per inch (96 unless given); TMV_PANTALLA=WIDTHxHEIGHT sets
+# the size of the display (1280x1024 unless given).
 set -uo pipefail
 prefijo=$1
 shift
@@ -29,7 +30,7 @@ terminar() {
 }
 trap terminar EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$temporal/pantalla" 2>"$temporal/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${TMV_PANTALLA:-1280x1024}x24" -nolisten tcp 3>"$temporal/pantalla" 2>"$temporal/xvfb.log" &
 xvfb=$!
 for _ in $(seq 200); do
   [ -s "$temporal/pantalla" ] && break

@@ -478,11 +478,29 @@ int Marcos(const fs::path& exe, const fs::path& documento) {
 
     HWND d = EsperarVentana(kClasePlantillas, kTituloPlantillas, "el dialogo de marcos");
     const UINT dpi = Dpi(d);
+    if (const char* ppp = std::getenv("TMV_PPP"); ppp && *ppp)
+        Comprobar(dpi == static_cast<UINT>(std::atoi(ppp)), "el dialogo tiene %u ppp, la pantalla %s", dpi, ppp);
     RECT w, cliente;
     GetWindowRect(d, &w);
     GetClientRect(d, &cliente);
-    Comprobar(w.left == Escalar(424, dpi) && w.top == Escalar(285, dpi), "dialogo de marcos en %ld,%ld", w.left,
-              w.top);
+    // At the layout's place, 424,285, when it fits the work area; else moved
+    // just enough to lie inside it (a small screen at a large DPI).
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(d, MONITOR_DEFAULTTONEAREST), &mi);
+    const RECT& a = mi.rcWork;
+    const int x0 = Escalar(424, dpi), y0 = Escalar(285, dpi);
+    Comprobar(w.left >= a.left && w.top >= a.top && w.right <= a.right && w.bottom <= a.bottom,
+              "dialogo de marcos en %ld,%ld-%ld,%ld, fuera del area de trabajo %ld,%ld-%ld,%ld", w.left, w.top,
+              w.right, w.bottom, a.left, a.top, a.right, a.bottom);
+    Comprobar((w.left == x0 || (w.left < x0 && w.right == a.right)) && (w.top == y0 || (w.top < y0 && w.bottom == a.bottom)),
+              "dialogo de marcos en %ld,%ld; se esperaba %d,%d o lo justo para caber en %ldx%ld", w.left, w.top, x0,
+              y0, a.right - a.left, a.bottom - a.top);
+    if (const char* pantalla = std::getenv("TMV_PANTALLA"); pantalla && *pantalla) {
+        const std::string esperada = std::to_string(mi.rcMonitor.right - mi.rcMonitor.left) + "x" +
+                                     std::to_string(mi.rcMonitor.bottom - mi.rcMonitor.top);
+        Comprobar(esperada == pantalla, "la pantalla mide %s, se esperaba %s", esperada.c_str(), pantalla);
+    }
     Comprobar(cliente.right == Escalar(370, dpi) && cliente.bottom == Escalar(288, dpi),
               "area cliente del dialogo %ldx%ld", cliente.right, cliente.bottom);
     const LONG_PTR estilo = GetWindowLongPtrW(d, GWL_STYLE);
