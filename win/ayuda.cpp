@@ -15,9 +15,6 @@ namespace win {
 
 namespace {
 
-// The HTML Help API, reached without linking the library.
-constexpr UINT kHH_DISPLAY_TOC = 0x0001;
-constexpr UINT kHH_HELP_CONTEXT = 0x000F;
 using FuncionHtmlHelp = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
 
 FuncionHtmlHelp HtmlHelpDelSistema() {
@@ -80,20 +77,21 @@ void Ayuda::Button1Click(HWND ventana) {
 }
 
 void Ayuda::Mostrar(const PeticionAyuda& p, HWND ventana) {
-    if (visor_) {
-        visor_(p, ventana);
-        return;
-    }
     if (!p.chm.empty()) {
-        if (FuncionHtmlHelp hh = HtmlHelpDelSistema()) {
-            // The viewer's own window; it does not hold ours.
-            HWND duenio = DuenioDialogos(ventana);
-            const HWND visor = p.tema > 0 ? hh(duenio, p.chm.c_str(), kHH_HELP_CONTEXT, static_cast<DWORD_PTR>(p.tema))
-                                          : hh(duenio, p.chm.c_str(), kHH_DISPLAY_TOC, 0);
-            if (visor) return;
+        // The viewer's own window; it does not hold ours.
+        HWND duenio = DuenioDialogos(ventana);
+        const UINT orden = p.tema > 0 ? kHH_HELP_CONTEXT : kHH_DISPLAY_TOC;
+        const auto dato = static_cast<DWORD_PTR>(p.tema > 0 ? p.tema : 0);
+        HWND visor = nullptr;
+        if (htmlHelp_) {
+            visor = htmlHelp_(duenio, p.chm.c_str(), orden, dato);
+        } else if (FuncionHtmlHelp hh = HtmlHelpDelSistema()) {
+            visor = hh(duenio, p.chm.c_str(), orden, dato);
         }
+        if (visor) return;
     }
-    AbrirEnNavegador(p.pagina, archivo_);
+    if (navegador_) navegador_(p.pagina);
+    else AbrirEnNavegador(p.pagina, archivo_);
 }
 
 bool TeclaAyuda(const MSG& m) {

@@ -18,12 +18,18 @@ inline constexpr const wchar_t* kAyudaBoton = L"VELDRA.chm";
 inline constexpr int kTemaPrincipal = 3;
 
 // What a help request opens: the compiled help file when it exists (with
-// the topic, 0 for the contents page), else the page of the HTML guide.
+// the topic, 0 for the contents page), else the page of the HTML guide; the
+// guide also when the viewer cannot show the file.
 struct PeticionAyuda {
     std::filesystem::path chm;      // empty: no compiled help file beside the program
     int tema = 0;
     std::filesystem::path pagina;   // "topic3.html" or "index.html" of the guide
 };
+
+// The HTML Help API (htmlhelp.h), reached without linking its library: the
+// commands the program gives.
+inline constexpr UINT kHH_DISPLAY_TOC = 0x0001;     // the file's contents page
+inline constexpr UINT kHH_HELP_CONTEXT = 0x000F;    // the topic mapped to a context number
 
 class Ayuda {
 public:
@@ -35,10 +41,15 @@ public:
 
     PeticionAyuda Peticion(int tema) const;
 
-    // What shows a request (the HTML Help viewer or the browser unless given;
-    // tests record the requests instead).
-    using Visor = std::function<void(const PeticionAyuda&, HWND ventana)>;
-    void FijarVisor(Visor visor) { visor_ = std::move(visor); }
+    // What shows the help: HtmlHelpW of hhctrl.ocx (its viewer's window, or
+    // null when it could not show the file) and the default browser, unless
+    // given; tests record the calls instead.
+    using HtmlHelp = std::function<HWND(HWND duenio, const wchar_t* chm, UINT orden, DWORD_PTR dato)>;
+    using Navegador = std::function<void(const std::filesystem::path& pagina)>;
+    void FijarVisores(HtmlHelp htmlHelp, Navegador navegador) {
+        htmlHelp_ = std::move(htmlHelp);
+        navegador_ = std::move(navegador);
+    }
 
     // F1: topic `tema` of the current help file.
     void MostrarTema(int tema, HWND ventana);
@@ -50,7 +61,8 @@ private:
 
     std::filesystem::path carpeta_;
     std::wstring archivo_ = kAyudaInicial;
-    Visor visor_;
+    HtmlHelp htmlHelp_;
+    Navegador navegador_;
 };
 
 // F1 pressed in one of the program's windows: true when the message was the

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "pruebas/apoyo.h"
+#include "tables/archivos.h"
 #include "ventana/tests/escenarios.h"
 #include "win/ayuda.h"
 #include "win/componentes.h"
@@ -274,12 +276,31 @@ TEST_F(VentanaPrincipalWin32, EnterPulsaElBotonConElFocoYEscNoHaceNada) {
     EXPECT_EQ(exportadas, 1);
 }
 
+// One call of the HTML Help API: the file, the command and its datum.
+struct LlamadaHtmlHelp {
+    fs::path chm;
+    UINT orden;
+    DWORD_PTR dato;
+    friend bool operator==(const LlamadaHtmlHelp&, const LlamadaHtmlHelp&) = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const LlamadaHtmlHelp& l) {
+    return o << l.chm.string() << " orden " << l.orden << " dato " << l.dato;
+}
+
 TEST_F(VentanaPrincipalWin32, F1YBotonDeAyuda) {
-    // F1 anywhere in the window asks for topic 3 of the current help file;
-    // "F1 Ayuda" switches to VELDRA.chm and asks for its contents.
+    // F1 anywhere in the window opens topic 3 of VLDRA.chm beside the
+    // program (built there with it); "F1 Ayuda" switches to VELDRA.chm and
+    // opens its contents page; F1 then uses VELDRA.chm.
     win::Ayuda& ayuda = win::Ayuda::Aplicacion();
-    std::vector<std::pair<std::wstring, int>> pedidas;   // file name, topic
-    ayuda.FijarVisor([&](const win::PeticionAyuda& p, HWND) { pedidas.emplace_back(ayuda.Archivo(), p.tema); });
+    std::vector<LlamadaHtmlHelp> llamadas;
+    std::vector<fs::path> paginas;
+    ayuda.FijarVisores(
+        [&](HWND, const wchar_t* chm, UINT orden, DWORD_PTR dato) {
+            llamadas.push_back({chm, orden, dato});
+            return GetDesktopWindow();   // any window: the viewer opened
+        },
+        [&](const fs::path& pagina) { paginas.push_back(pagina); });
     ayuda.FijarArchivo(win::kAyudaInicial);
     win::TMForm f(Config(), GetModuleHandleW(nullptr), win::Hospedaje::Hijo, Usuario(usuario));
     ASSERT_TRUE(f.Abrir());
@@ -292,13 +313,16 @@ TEST_F(VentanaPrincipalWin32, F1YBotonDeAyuda) {
     SendMessageW(Control(f.Ventana(), win::kButton1), BM_CLICK, 0, 0);
     Atender();
     f1(f.Ventana());
-    const std::vector<std::pair<std::wstring, int>> esperadas = {
-        {L"VLDRA.chm", 3}, {L"VELDRA.chm", 0}, {L"VELDRA.chm", 3}};
-    EXPECT_EQ(pedidas, esperadas);
+    const fs::path carpeta = tablas::CarpetaPrograma();
+    const std::vector<LlamadaHtmlHelp> esperadas = {{carpeta / "VLDRA.chm", win::kHH_HELP_CONTEXT, 3},
+                                                    {carpeta / "VELDRA.chm", win::kHH_DISPLAY_TOC, 0},
+                                                    {carpeta / "VELDRA.chm", win::kHH_HELP_CONTEXT, 3}};
+    EXPECT_EQ(llamadas, esperadas);
+    EXPECT_TRUE(paginas.empty());
     // A key other than F1 is none of help's business.
     MSG otra{f.Ventana(), WM_KEYDOWN, VK_F2, 0, 0, {}};
     EXPECT_FALSE(win::TeclaAyuda(otra));
-    ayuda.FijarVisor(nullptr);
+    ayuda.FijarVisores(nullptr, nullptr);
     ayuda.FijarArchivo(win::kAyudaInicial);
 }
 
@@ -315,24 +339,47 @@ TEST(TextoWin32, Windows1252IdaYVuelta) {
     EXPECT_EQ(win::TextoParaMostrar("uno\r\ndos\ntres\rcuatro"), L"uno\r\ndos\r\ntres\r\ncuatro");
 }
 
-TEST(AyudaWin32, ArchivoYTemaDeCadaPeticion) {
+TEST(AyudaWin32, ElVisorDeAyudaOLaGuia) {
+    // Without a compiled help file beside the program, or when the viewer
+    // cannot show it, the page of the HTML guide opens instead.
     prueba::CarpetaTemporal dir("tmv-ayuda");
     win::Ayuda ayuda(dir.Ruta());
-    // No compiled help beside the program: the HTML guide's pages.
-    win::PeticionAyuda p = ayuda.Peticion(win::kTemaPrincipal);
-    EXPECT_TRUE(p.chm.empty());
-    EXPECT_EQ(p.pagina, dir / "help" / "topic3.html");
-    EXPECT_EQ(ayuda.Peticion(0).pagina, dir / "help" / "index.html");
-    // With VLDRA.chm beside it, F1 asks for its topic 3.
-    prueba::EscribirArchivo(dir / "VLDRA.chm", "x");
-    p = ayuda.Peticion(win::kTemaPrincipal);
-    EXPECT_EQ(p.chm, dir / "VLDRA.chm");
-    EXPECT_EQ(p.tema, 3);
-    // The help button switches to VELDRA.chm, which is not there: the guide.
-    ayuda.FijarArchivo(win::kAyudaBoton);
-    EXPECT_TRUE(ayuda.Peticion(win::kTemaPrincipal).chm.empty());
-    prueba::EscribirArchivo(dir / "VELDRA.chm", "x");
-    EXPECT_EQ(ayuda.Peticion(0).chm, dir / "VELDRA.chm");
+    std::vector<LlamadaHtmlHelp> llamadas;
+    std::vector<fs::path> paginas;
+    bool visorAbre = true;
+    ayuda.FijarVisores(
+        [&](HWND, const wchar_t* chm, UINT orden, DWORD_PTR dato) {
+            llamadas.push_back({chm, orden, dato});
+            return visorAbre ? GetDesktopWindow() : nullptr;
+        },
+        [&](const fs::path& pagina) { paginas.push_back(pagina); });
+    struct Paso {
+        const char* nombre;
+        const char* chmPresente;   // written beside the program first (or none)
+        bool visorAbre;
+        bool boton;                // the help button instead of F1
+        std::vector<LlamadaHtmlHelp> llamadas;
+        std::vector<fs::path> paginas;
+    };
+    const Paso pasos[] = {
+        {"F1 sin archivo de ayuda", nullptr, true, false, {}, {dir / "help" / "topic3.html"}},
+        {"F1 con VLDRA.chm", "VLDRA.chm", true, false, {{dir / "VLDRA.chm", win::kHH_HELP_CONTEXT, 3}}, {}},
+        {"F1, el visor no puede", nullptr, false, false, {{dir / "VLDRA.chm", win::kHH_HELP_CONTEXT, 3}},
+         {dir / "help" / "topic3.html"}},
+        {"boton sin VELDRA.chm", nullptr, true, true, {}, {dir / "help" / "index.html"}},
+        {"boton con VELDRA.chm", "VELDRA.chm", true, true, {{dir / "VELDRA.chm", win::kHH_DISPLAY_TOC, 0}}, {}},
+        {"F1 tras el boton", nullptr, true, false, {{dir / "VELDRA.chm", win::kHH_HELP_CONTEXT, 3}}, {}},
+    };
+    for (const Paso& p : pasos) {
+        llamadas.clear();
+        paginas.clear();
+        visorAbre = p.visorAbre;
+        if (p.chmPresente) prueba::EscribirArchivo(dir / p.chmPresente, "x");
+        if (p.boton) ayuda.Button1Click(nullptr);
+        else ayuda.MostrarTema(win::kTemaPrincipal, nullptr);
+        EXPECT_EQ(llamadas, p.llamadas) << p.nombre;
+        EXPECT_EQ(paginas, p.paginas) << p.nombre;
+    }
 }
 
 }  // namespace
