@@ -43,11 +43,55 @@ bool TieneIndice(const Esquema& e, const Campo& c) {
     return false;
 }
 
+std::string Hex(unsigned char b) {
+    const char* cifras = "0123456789ABCDEF";
+    return {cifras[b >> 4], cifras[b & 0x0F]};
+}
+
 [[noreturn]] void Mal(const Esquema& e, const std::string& motivo) {
     throw ErrorTabla("No se puede crear la tabla " + e.nombre + ": " + motivo + ".");
 }
 
 }  // namespace
+
+std::string VersionIlegible(unsigned char version, bool& conocida) {
+    conocida = true;
+    switch (version) {
+        case 0x03: case 0x04: return {};
+        case 0x02: case 0xFB: return "versi\xF3n 0x" + Hex(version) + " (FoxBASE)";
+        case 0x30: case 0x31: case 0x32: return "versi\xF3n 0x" + Hex(version) + " (Visual FoxPro)";
+        case 0x43: case 0x63: case 0xCB: return "versi\xF3n 0x" + Hex(version) + " (dBase IV con SQL)";
+        case 0x7B: case 0x8B: return "versi\xF3n 0x" + Hex(version) + " (dBase IV con memo)";
+        case 0x83: return "versi\xF3n 0x83 (dBase III con memo)";
+        case 0x8C: return "versi\xF3n 0x8C (dBase de nivel 7 con memo)";
+        case 0xE5: return "versi\xF3n 0xE5 (Clipper con memo)";
+        case 0xF5: return "versi\xF3n 0xF5 (FoxPro con memo)";
+        default: break;
+    }
+    // Other dialects keep the level in the low bits.
+    conocida = (version & 0x07) == 3 || (version & 0x07) == 4;
+    return "versi\xF3n 0x" + Hex(version) + (conocida ? " (ni dBase III o IV sin memo ni de nivel 7)" : "");
+}
+
+std::string TipoIlegible(char tipo) {
+    const char* nombre = nullptr;
+    switch (tipo) {
+        case 'C': case 'N': case 'F': case 'L': case 'D': return {};
+        case 'M': nombre = "memo"; break;
+        case 'B': nombre = "binario"; break;
+        case 'G': nombre = "general (OLE)"; break;
+        case 'P': nombre = "imagen"; break;
+        case 'I': case '+': nombre = "entero binario"; break;
+        case 'O': nombre = "real binario"; break;
+        case '@': case 'T': nombre = "fecha y hora binaria"; break;
+        case 'Y': nombre = "moneda"; break;
+        case 'V': case 'W': case 'Q': nombre = "de longitud variable"; break;
+        default: break;
+    }
+    const bool imprimible = tipo > 0x20 && tipo < 0x7F;
+    const std::string letra = imprimible ? std::string("'") + tipo + "'" : "0x" + Hex(static_cast<unsigned char>(tipo));
+    return nombre ? std::string(nombre) + " (" + letra + ")" : "desconocido (" + letra + ")";
+}
 
 void ComprobarEsquema(const Esquema& e) {
     const bool n7 = e.nivel == Nivel::DBase7;

@@ -16,6 +16,19 @@ inline constexpr unsigned char kMarcaPaginaCodigos = 0x03;
 inline constexpr const char* kControladorIdioma = "DBWINWE0";
 
 
+// What this engine reads faithfully: tables of version 0x03 (dBase III and
+// IV without memo) and 0x04 (level 7 without memo), with character, numeric,
+// float, logical and date fields. Memo, binary, general and the other binary
+// types (whose bytes lie elsewhere or in a layout each dialect spells its
+// own way) are refused, not read as text.
+//
+// Why a table whose header's first byte is `version` cannot be read; empty
+// when it can. `conocida` tells a dBase dialect's version (refused) from a
+// byte no dBase file begins with (a damaged file).
+std::string VersionIlegible(unsigned char version, bool& conocida);
+// Why a field of type `tipo` cannot be read; empty when it can.
+std::string TipoIlegible(char tipo);
+
 // Throws ErrorTabla when the schema cannot be stored (names, types, widths).
 void ComprobarEsquema(const Esquema& esquema);
 

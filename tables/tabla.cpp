@@ -361,6 +361,10 @@ struct Tabla::Impl {
     [[noreturn]] void Danada(const std::string& motivo) const {
         throw ErrorTabla("La tabla " + NombreAnsi() + " est\xE1 da\xF1" "ada: " + motivo + ".");
     }
+    // A table of a dialect or with a field this engine does not read faithfully.
+    [[noreturn]] void Ilegible(const std::string& motivo) const {
+        throw ErrorTabla("La tabla " + NombreAnsi() + " no es de un tipo que se pueda leer: " + motivo + ".");
+    }
 
     // The first field of this name (A-Z in either case), or -1. A table
     // has few fields and they are looked up by name while a loop is set up.
@@ -873,16 +877,19 @@ void Tabla::Impl::LeerCabecera(std::vector<unsigned char>& cab, std::uint64_t ta
     Impl& m = *this;
     const unsigned char* c32 = cab.data();
     const unsigned char version = c32[0];
-    bool nivel7 = (version & 0x07) == 4 && version != 0x30 && version != 0x31 && version != 0x32;
-    bool conocida = nivel7 || (version & 0x07) == 3 || version == 0x30 || version == 0x31 || version == 0x32;
-    if (!conocida) m.Danada("no es una tabla dBase (versi\xF3n " + std::to_string(version) + ")");
+    bool conocida = false;
+    if (const std::string motivo = formato::VersionIlegible(version, conocida); !motivo.empty()) {
+        if (!conocida) m.Danada("no es una tabla dBase (versi\xF3n " + std::to_string(version) + ")");
+        m.Ilegible(motivo);
+    }
+    const bool nivel7 = version == 0x04;
     m.version = version;
     const std::uint32_t prefijo = nivel7 ? 68 : 32;
     const std::uint32_t largoDesc = nivel7 ? 48 : 32;
     m.largoCabecera = Lee16(c32 + 8);
     m.largoRegistro = Lee16(c32 + 10);
     std::uint32_t cuenta = Lee32(c32 + 4);
-    m.tieneIndiceProduccion = c32[28] != 0 && (version & 0x07) != 0;  // FoxPro: byte 28 holds other flags
+    m.tieneIndiceProduccion = c32[28] != 0;
     if (m.largoCabecera < prefijo + 1 || m.largoCabecera > tam) m.Danada("la longitud de la cabecera es incoherente");
     if (m.largoRegistro < 1) m.Danada("la longitud de registro es nula");
     if (cab.size() < m.largoCabecera) {
@@ -916,6 +923,8 @@ void Tabla::Impl::LeerCabecera(std::vector<unsigned char>& cab, std::uint64_t ta
         c.ancho = d[nivel7 ? 33 : 16];
         c.decimales = d[nivel7 ? 34 : 17];
         if (c.ancho == 0) m.Danada("el campo " + c.nombre + " tiene ancho nulo");
+        if (const std::string motivo = formato::TipoIlegible(c.tipo); !motivo.empty())
+            m.Ilegible("el campo " + c.nombre + " es de tipo " + motivo);
         m.desde.push_back(desde);
         m.anchos.push_back(c.ancho);
         m.tipos.push_back(c.tipo);
@@ -1097,6 +1106,17 @@ std::size_t Tabla::NumeroFila() const {
 std::size_t Tabla::FilasGuardadas() const {
     if (!impl_) return 0;
     return impl_->totalFilas + (impl_->modo == Impl::Modo::Agregando ? 1 : 0);
+}
+
+std::size_t Tabla::FilasSegunTamano() const {
+    if (!impl_) return 0;
+    const Impl& m = *impl_;
+    if (m.tamAlAbrir <= m.largoCabecera || m.largoRegistro == 0) return 0;
+    const std::uint64_t bytes = m.tamAlAbrir - m.largoCabecera;
+    const std::uint64_t enteras = bytes / m.largoRegistro;
+    // The end marker is a row's worth of bytes only when rows are one byte long.
+    const bool marca = m.largoRegistro == 1 && enteras > m.filasArchivo;
+    return static_cast<std::size_t>(enteras - (marca ? 1 : 0));
 }
 
 std::size_t Tabla::ContarFilas() const {

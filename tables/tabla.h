@@ -143,6 +143,10 @@ public:
     // Rows stored, deleted ones included, without reading them: the live
     // rows of a table that never had one deleted (as every table a run writes).
     std::size_t FilasGuardadas() const;
+    // Whole rows the file held past its header when it was opened (a final
+    // end marker not counted). More than FilasGuardadas when rows lie beyond
+    // the header's count: they are never read, as no dBase reader reads them.
+    std::size_t FilasSegunTamano() const;
     // The current row's number in the file, from 1 (deleted rows count, as a
     // dBase program numbers its records); 0 at the end or when not open.
     std::size_t NumeroFila() const;

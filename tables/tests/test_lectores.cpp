@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "tables/archivos.h"
 #include "tables/esquemas.h"
@@ -212,7 +213,7 @@ TEST_F(Lectores, BytesHostilesNuncaRompenElProceso) {
     }
 }
 
-TEST_F(Lectores, SinMarcaFinalFilasBorradasYCabecerasAjenas) {
+TEST_F(Lectores, SinMarcaFinalYFilasBorradas) {
     std::string b = TablaSana(dir);
     b.pop_back();                   // no 0x1A
     b[97 + 10] = '*';               // second row deleted
@@ -227,15 +228,47 @@ TEST_F(Lectores, SinMarcaFinalFilasBorradasYCabecerasAjenas) {
         t.Filtrar("A", "f2");
         EXPECT_TRUE(t.FinDeTabla());
     }
-    // FoxPro-style header: version 0x30 and a 263-byte area after the terminator.
-    std::string fox = b.substr(0, 97) + std::string(263, '\0') + b.substr(97);
-    fox[0] = 0x30;
-    fox[8] = static_cast<char>((97 + 263) & 0xFF);
-    fox[9] = static_cast<char>((97 + 263) >> 8);
-    prueba::EscribirArchivo(dir / "FOX.DBF", fox);
-    Tabla t = Tabla::Abrir(dir / "FOX.DBF");
-    EXPECT_EQ(t.LeerTexto("A"), "f1");
-    EXPECT_EQ(t.LeerEntero("B"), 1);
+}
+
+// Dialects and field types whose bytes the engine would not read as they are
+// meant (memo text lies in another file; binary numbers and dates have a
+// layout of their own) are refused by name, never read as text.
+TEST_F(Lectores, VersionesYTiposQueNoSeLeenFielmenteSeRechazan) {
+    const std::string sana = TablaSana(dir);
+    struct Caso {
+        const char* nombre;
+        std::function<void(std::string&)> cambiar;
+        const char* motivo;  // after "no es de un tipo que se pueda leer: "
+    };
+    const Caso casos[] = {
+        {"Visual FoxPro", [](std::string& b) { b[0] = '\x30'; }, "versi\xF3n 0x30 (Visual FoxPro)"},
+        {"dBase III con memo", [](std::string& b) { b[0] = '\x83'; }, "versi\xF3n 0x83 (dBase III con memo)"},
+        {"dBase IV con memo", [](std::string& b) { b[0] = '\x8B'; }, "versi\xF3n 0x8B (dBase IV con memo)"},
+        {"FoxPro con memo", [](std::string& b) { b[0] = '\xF5'; }, "versi\xF3n 0xF5 (FoxPro con memo)"},
+        {"otro dialecto", [](std::string& b) { b[0] = '\x13'; }, "versi\xF3n 0x13 (ni dBase III o IV"},
+        {"memo", [](std::string& b) { b[32 + 32 + 11] = 'M'; }, "el campo B es de tipo memo ('M')"},
+        {"binario", [](std::string& b) { b[32 + 32 + 11] = 'B'; }, "el campo B es de tipo binario ('B')"},
+        {"general", [](std::string& b) { b[32 + 11] = 'G'; }, "el campo A es de tipo general (OLE) ('G')"},
+        {"entero binario", [](std::string& b) { b[32 + 32 + 11] = 'I'; }, "el campo B es de tipo entero binario ('I')"},
+        {"desconocido", [](std::string& b) { b[32 + 11] = '\x01'; }, "el campo A es de tipo desconocido (0x01)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::string b = sana;
+        c.cambiar(b);
+        prueba::EscribirArchivo(dir / "AJENA.DBF", b);
+        try {
+            Tabla::Abrir(dir / "AJENA.DBF");
+            ADD_FAILURE() << "se abri\xF3";
+        } catch (const ErrorTabla& e) {
+            const std::string esperado = "La tabla " + core::TextoRuta(dir / "AJENA.DBF") +
+                                         " no es de un tipo que se pueda leer: " + c.motivo;
+            EXPECT_EQ(std::string(e.what()).substr(0, esperado.size()), esperado) << e.what();
+        }
+    }
+    // Level 7 without memo is read.
+    Tabla::Crear(dir, esquemas::NIVELLARI(), kReloj);
+    EXPECT_NO_THROW(Tabla::Abrir(dir / "NIVELLARI.DBF"));
 }
 
 TEST_F(Lectores, TablaDeSoloLecturaSeLeeSinCambiarla) {
