@@ -15,6 +15,7 @@ constexpr DescripcionTipo kTipos[kTiposAviso] = {
     {"texto_cortado", "Textos cortados al ancho de su campo"},
     {"curso_sin_nivel", "Cursos que no est\xE1n en NIVELLARI (nivel \"Niv\")"},
     {"registro_omitido", "Registros omitidos por tener menos de dos valores"},
+    {"espacio_en_borde", "Claves y c\xF3" "digos con tabuladores o saltos de l\xEDnea en un extremo"},
     {"leccion_sin_colocar", "Sesiones sin colocar (DIA 0), no se escriben"},
     {"sin_asignacion", "Sesiones sin asignaci\xF3n en ASIGT"},
     {"sin_oferta", "Sesiones sin materia (clave X_MATERIAOMG vac\xED" "a)"},
@@ -22,24 +23,27 @@ constexpr DescripcionTipo kTipos[kTiposAviso] = {
     {"sin_tramo", "Sesiones sin tramo horario (X_TRAMO vac\xED" "o)"},
     {"sin_actividad", "Sesiones sin actividad en ASIGNOMT (X_ACTIVIDAD \"1\")"},
     {"profesor_sin_lecciones", "Profesores sin sesiones colocadas"},
+    {"soluc_incoherente", "Tabla SOLUC dudosa"},
 };
 
 bool EsFila(TipoAviso t) { return static_cast<int>(t) >= static_cast<int>(TipoAviso::LeccionSinColocar); }
 
 void Entero(std::string& o, std::int64_t n) { o += std::to_string(n); }
 
-// A value as the text shows it: quoted, with control characters visible.
+}  // namespace
+
 std::string Citado(std::string_view s) {
     std::string o = "'";
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) o += '?';
+        if (c == '\t') o += "\\t";
+        else if (c == '\r') o += "\\r";
+        else if (c == '\n') o += "\\n";
+        else if (c < 0x20 || c == 0x7F) o += '?';
         else o.push_back(ch);
     }
     return o + "'";
 }
-
-}  // namespace
 
 void CadenaJson(std::string& o, std::string_view s) {
     static const char* hex = "0123456789abcdef";

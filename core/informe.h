@@ -23,6 +23,7 @@ enum class TipoAviso {
     TextoCortado,         // a text longer than its field, stored cut to the field's width
     CursoSinNivel,        // a course key that the reference table does not know: level "Niv"
     RegistroOmitido,      // a record with fewer than two values, skipped
+    EspacioEnBorde,       // a key or code with a tab or line break at an end, stored with it
     // Tables to document: the place is a table (SOLUC, PROFT) and a row number.
     LeccionSinColocar,    // a lesson with DIA 0, not written
     SinAsignacion,        // no ASIGT row for the subject and group
@@ -31,8 +32,9 @@ enum class TipoAviso {
     SinTramo,             // no DIASHORAST row for the day, period and frame: slot empty
     SinActividad,         // no ASIGNOMT row for the subject's task: activity "1"
     ProfesorSinLecciones, // a teacher without placed lessons
+    SolucIncoherente,     // SOLUC's header count and size disagree, or it gives no lesson (row 0: the table)
 };
-inline constexpr int kTiposAviso = 11;
+inline constexpr int kTiposAviso = 13;
 
 // The stable key of a kind of warning (JSON "tipo"), and its heading in the text.
 const char* ClaveTipo(TipoAviso tipo);
@@ -100,6 +102,10 @@ private:
     std::vector<std::string> marcos_;
     std::array<std::int64_t, kTiposAviso> totales_{};
 };
+
+// A value as a text quotes it: between single quotes, tabs and line breaks
+// shown as \t, \r and \n, other control characters as '?'.
+std::string Citado(std::string_view valor);
 
 // Where a warning was met, as a person reads it: "EMPLEADOS, registro 3",
 // "SOLUC, fila 12".

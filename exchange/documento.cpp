@@ -12,6 +12,7 @@
 #include "core/copia.h"
 #include "core/memoria.h"
 #include "core/sistema.h"
+#include "exchange/origen.h"
 
 namespace exchange {
 
@@ -24,29 +25,6 @@ constexpr std::size_t kTrozoGrande = 2u << 20;     // ...and the next ones (huge
 constexpr std::size_t kPrimerHijoMaximo = 64;       // bytes of the first child's text kept
 
 std::string NombreArchivo(const std::filesystem::path& archivo) { return core::TextoRuta(archivo); }
-
-std::FILE* AbrirLectura(const std::filesystem::path& archivo) {
-#if defined(_WIN32)
-    return _wfopen(archivo.c_str(), L"rb");
-#else
-    return std::fopen(archivo.c_str(), "rb");
-#endif
-}
-
-// Why a file cannot be opened for reading; empty when it can (then `f` is open).
-std::string AbrirDocumento(const std::filesystem::path& archivo, std::FILE*& f) {
-    f = nullptr;
-    std::error_code ec;
-    const auto estado = std::filesystem::status(archivo, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-        return ec == std::errc::permission_denied ? "no se puede acceder a \xE9l (sin permiso)"
-                                                  : "no se puede acceder a \xE9l";
-    if (!std::filesystem::exists(estado)) return "el archivo no existe";
-    if (std::filesystem::is_directory(estado)) return "es una carpeta, no un archivo";
-    f = AbrirLectura(archivo);
-    if (!f) return "no se puede abrir (sin permiso de lectura o bloqueado por otro programa)";
-    return {};
-}
 
 // A declared name as it may appear in a message: printable ASCII, bounded.
 std::string NombreLegible(std::string_view nombre) {
@@ -64,6 +42,12 @@ bool EsNombre(const char* nombre, const char (&esperado)[N], std::index_sequence
 template <std::size_t N>
 bool EsNombre(const char* nombre, const char (&esperado)[N]) {
     return EsNombre(nombre, esperado, std::make_index_sequence<N>{});
+}
+
+// Whether a declared version is one XML 1.0 accepts: "1." and one or more digits.
+bool VersionXml1(std::string_view v) {
+    return v.size() > 2 && v.substr(0, 2) == "1." &&
+           std::all_of(v.begin() + 2, v.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool EsBlanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -288,7 +272,7 @@ const char* Motivo(XML_Error e) {
 
 class Documento::Lector {
 public:
-    Lector(Documento& doc, bool todos) : doc_(doc), todos_(todos) {}
+    Lector(Documento& doc, bool todos) : doc_(doc), todos_(todos), lineas_(todos || doc.lineas_) {}
     ~Lector() {
         if (parser_) XML_ParserFree(parser_);
     }
@@ -349,6 +333,7 @@ private:
 
     Documento& doc_;
     bool todos_;                               // every block is kept, not only those listed
+    bool lineas_;                              // each record's line is noted
     XML_Parser parser_ = nullptr;
     Sondeo sondeo_;
     std::string motivoPropio_;                 // a stop of ours, with the parser's position
@@ -506,9 +491,9 @@ void XMLCALL Documento::Lector::Inicio(void* u, const XML_Char* nombre, const XM
             l.usados_ = 0;
             l.finesUsados_ = 0;
             l.restantes_ = l.posiciones_;
-            // Only a whole load (the check) reports records by line; the
-            // count costs a tenth of the parse.
-            if (l.todos_) l.AnotarLinea();
+            // Only the check reports records by line; the count costs a
+            // tenth of the parse.
+            if (l.lineas_) l.AnotarLinea();
         }
     } else if (nivel < 4) {
         l.InicioExterior(nivel, nombre, atributos);
@@ -701,6 +686,13 @@ void XMLCALL Documento::Lector::Declaracion(void* u, const XML_Char* version, co
                                             int standalone) {
     auto& l = *static_cast<Lector*>(u);
     if (!version) return;  // a text declaration: never, nothing external is read
+    // XML 1.0 reads any "1.x" as its own; any other version is no XML 1.0
+    // document, and the output would copy it.
+    if (!VersionXml1(version)) {
+        l.Detener("declaraci\xF3n XML mal formada: la versi\xF3n '" + NombreLegible(version) +
+                  "' no es 1.0 (se admite '1.' seguido de cifras)");
+        return;
+    }
     Prologo& p = l.doc_.prologo_;
     p.declaracion = true;
     p.version = version;
@@ -777,7 +769,7 @@ ResultadoCarga Documento::Lector::Fallo(const std::string& nombre, std::string m
         return FalloEn(nombre, motivo, static_cast<std::size_t>(XML_GetCurrentLineNumber(parser_)),
                        static_cast<std::size_t>(XML_GetCurrentColumnNumber(parser_)) + 1);
     ResultadoCarga r;
-    r.mensaje = "No se puede leer el documento '" + nombre + "': " + motivo + ".";
+    r.mensaje = MensajeIlegible(nombre, motivo);
     return r;
 }
 
@@ -826,7 +818,7 @@ std::string Documento::Lector::MotivoDelAnalizador(XML_Error e) {
 ResultadoCarga Documento::Lector::Leer(const std::filesystem::path& archivo) {
     const std::string nombre = NombreArchivo(archivo);
     std::FILE* f = nullptr;
-    if (std::string motivo = AbrirDocumento(archivo, f); !motivo.empty()) return Fallo(nombre, motivo, false);
+    if (std::string motivo = AbrirOrigen(archivo, f); !motivo.empty()) return Fallo(nombre, motivo, false);
     struct Cerrar {
         std::FILE* f;
         ~Cerrar() { std::fclose(f); }
@@ -1008,7 +1000,7 @@ ResultadoCarga Documento::Leer(const std::filesystem::path& archivo, const std::
         r = lector.Leer(archivo);
     } catch (const std::bad_alloc&) {
         r = ResultadoCarga{};
-        r.mensaje = "No se puede leer el documento '" + NombreArchivo(archivo) + "': memoria insuficiente.";
+        r.mensaje = MensajeIlegible(NombreArchivo(archivo), "memoria insuficiente");
     }
     if (!r) Vaciar();
     return r;

@@ -72,7 +72,8 @@ public:
                                 Lee32(fines + 4 * p) - desde);
     }
     // The line of the file where the record begins, from 1, when the whole
-    // document was loaded (Cargar(archivo)); 0 otherwise, or when unknown.
+    // document was loaded (Cargar(archivo)) or lines were asked for
+    // (AnotarLineas); 0 otherwise, or when unknown.
     std::size_t Linea() const { return datos_ ? Lee32(datos_ + 4) : 0; }
 
 private:
@@ -141,6 +142,10 @@ public:
     // prove not well-formed. `aviso` must not throw.
     void AvisarPrimerHijo(std::function<void(const Documento&)> aviso) { avisoPrimerHijo_ = std::move(aviso); }
 
+    // Whether later loads of only some blocks note the line where each
+    // record begins (a load of every block always does).
+    void AnotarLineas(bool anotar) { lineas_ = anotar; }
+
 private:
     class Lector;
     friend class Lector;
@@ -168,6 +173,7 @@ private:
     std::optional<std::string> primerHijo_;
     std::size_t sustituidos_ = 0;
     std::function<void(const Documento&)> avisoPrimerHijo_;
+    bool lineas_ = false;
 };
 
 // The records of `bloque` (see Documento::Bloque).
@@ -180,6 +186,22 @@ inline int ContarDatos(const Registro& registro) { return registro.Cuantos(); }
 // copy: valid as long as the record.
 inline std::string_view DatoRecortado(const Registro& registro, int posicion) {
     return QuitarEspaciosVista(registro.Valor(posicion));
+}
+
+// Whether a value stripped of blanks still begins or ends with other white
+// space (a tab, a carriage return, a line feed), which stripping keeps.
+inline bool EspacioRaroEnBorde(std::string_view recortado) {
+    auto raro = [](char c) { return c == '\t' || c == '\r' || c == '\n'; };
+    return !recortado.empty() && (raro(recortado.front()) || raro(recortado.back()));
+}
+
+// A value stripped of every kind of white space at both ends: what it reads
+// as to a person.
+inline std::string_view SinEspaciosEnBordes(std::string_view v) {
+    auto blanco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!v.empty() && blanco(v.back())) v.remove_suffix(1);
+    while (!v.empty() && blanco(v.front())) v.remove_prefix(1);
+    return v;
 }
 
 // The text of value `posicion` (from 0), in Windows-1252 ('?' for a character

@@ -11,6 +11,7 @@
 #include "core/mensajes.h"
 #include "core/sistema.h"
 #include "exchange/escritor.h"
+#include "exchange/origen.h"
 #include "tables/archivos.h"
 #include "tables/tabla.h"
 #include "tables/traslado.h"
@@ -151,9 +152,13 @@ fs::path RutaSalida(const fs::path& documento) {
 
 core::Resultado ConvertirTablasADocumento(const fs::path& documento, const OpcionesTablasADocumento& opciones) {
     using core::FinEjecucion;
-    std::error_code ec;
-    if (documento.empty() || !fs::is_regular_file(documento, ec))
-        return {FinEjecucion::SinDocumento, core::mensajes::kNoExisteArchivo};
+    if (const auto origen = exchange::RevisarOrigen(documento); origen.clase != exchange::ClaseOrigen::Archivo)
+        return origen.clase == exchange::ClaseOrigen::NoExiste
+                   ? core::Resultado{FinEjecucion::SinDocumento, core::mensajes::kNoExisteArchivo}
+                   : core::Resultado{FinEjecucion::Error, origen.mensaje};
+    // The output is written beside the document: what dead runs left
+    // there goes first, whatever stops this run.
+    exchange::BorrarTemporalesMuertos(exchange::CarpetaDe(documento));
     try {
         core::Informe informe(core::Sentido::ADocumento);
         Ejecutar(documento, opciones, informe);

@@ -14,8 +14,11 @@
 #include "core/sistema.h"
 #include "exchange/ansi.h"
 #include "exchange/documento.h"
+#include "exchange/origen.h"
 #include "exchange/texto.h"
 #include "tables/esquemas.h"
+#include "to_tables/conversion.h"
+#include "to_tables/espacios.h"
 #include "to_tables/referencia.h"
 
 namespace fs = std::filesystem;
@@ -339,8 +342,10 @@ Comprobacion ComprobarDocumento(const fs::path& documento, const OpcionesComprob
     Revisor rv(c);
     try {
         std::error_code ec;
-        if (documento.empty() || !fs::is_regular_file(documento, ec)) {
-            rv.Error("", 0, std::string(core::mensajes::kNoExisteArchivo) + ": " + Citar(core::TextoRuta(documento)) + ".");
+        if (const auto origen = exchange::RevisarOrigen(documento); origen.clase != exchange::ClaseOrigen::Archivo) {
+            rv.Error("", 0, origen.clase == exchange::ClaseOrigen::NoExiste
+                                ? std::string(core::mensajes::kNoExisteArchivo) + ": " + Citar(core::TextoRuta(documento)) + "."
+                                : origen.mensaje);
             return c;
         }
         // The reference table: the run refuses to start without it.
@@ -358,8 +363,11 @@ Comprobacion ComprobarDocumento(const fs::path& documento, const OpcionesComprob
             }
         }
 
+        // Only the blocks and values a run reads are kept, as the run keeps
+        // them: a huge document needs no more memory to check than to convert.
         exchange::Documento doc;
-        if (auto carga = doc.Cargar(documento); !carga) {
+        doc.AnotarLineas(true);
+        if (auto carga = doc.CargarBloques(documento, BloquesLeidos()); !carga) {
             Problema p{Gravedad::Error, "", 0, carga.linea, carga.mensaje};
             c.problemas.push_back(std::move(p));
             return c;
@@ -370,6 +378,12 @@ Comprobacion ComprobarDocumento(const fs::path& documento, const OpcionesComprob
         Dependencias(doc, rv);
         CursosUnidades(doc, rv, hayNiveles ? &niveles : nullptr);
         MarcosTramos(doc, rv, opciones.marcos);
+        CadaClaveConEspacios(doc, [&](const ClaveDocumento& clave, const exchange::Registro& r, std::int64_t numero) {
+            rv.FijarLinea(r.Linea());
+            const std::string_view valor = exchange::DatoRecortado(r, clave.posicion);
+            rv.Aviso(clave.bloque, numero,
+                     "el valor " + core::Citado(valor) + " de " + clave.campo + " " + ConsecuenciaEspacios(valor) + ".");
+        });
     } catch (const std::bad_alloc&) {
         rv.Error("", 0, "No hay memoria suficiente para comprobar el documento.");
     } catch (const std::exception& e) {

@@ -8,9 +8,11 @@
 #include "core/sistema.h"
 #include "exchange/documento.h"
 #include "exchange/escritor.h"
+#include "exchange/origen.h"
 #include "tables/archivos.h"
 #include "tables/esquemas.h"
 #include "tables/formato.h"
+#include "to_tables/espacios.h"
 #include "to_tables/pasos.h"
 #include "tables/traslado.h"
 
@@ -32,8 +34,13 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
     using core::FinEjecucion;
     try {
         std::error_code ec;
-        if (documento.empty() || !fs::is_regular_file(documento, ec))
-            return {FinEjecucion::SinDocumento, msg::kNoExisteArchivo};
+        if (const auto origen = exchange::RevisarOrigen(documento); origen.clase != exchange::ClaseOrigen::Archivo)
+            return origen.clase == exchange::ClaseOrigen::NoExiste
+                       ? core::Resultado{FinEjecucion::SinDocumento, msg::kNoExisteArchivo}
+                       : core::Resultado{FinEjecucion::Error, origen.mensaje};
+        // What dead runs of the other conversion left beside the document
+        // goes first, whatever stops this run.
+        exchange::BorrarTemporalesMuertos(exchange::CarpetaDe(documento));
         if (opciones.tablaReferencia.empty() || !fs::is_regular_file(opciones.tablaReferencia, ec))
             return {FinEjecucion::Detenido, msg::kFaltaNivellari};
 
@@ -48,7 +55,6 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         // (Tables held open by other programs are looked for when the new
         // tables are moved in, and before a question to the user: an earlier
         // look could be stale by then.)
-        exchange::BorrarTemporalesMuertos(documento.has_parent_path() ? documento.parent_path() : fs::path("."));
 
         exchange::Documento cargado;
         if (!opciones.documentoCargado)
@@ -60,6 +66,7 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         const core::Reloj& reloj = opciones.reloj ? *opciones.reloj : relojSistema;
         Contexto ctx{doc, documento, traslado.Provisional(), opciones.tablaReferencia, reloj, ui};
         ctx.carpetaPropia = true;  // the staging folder, made for this run
+        AvisarClavesConEspacios(doc, ctx.informe);
         ctx.tablas.EntregarAlCerrar(&traslado.PorAsegurar());
         // A user about to choose frames learns first that a table is open in
         // another program (the check at the move stays the one that counts).

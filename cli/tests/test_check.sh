@@ -77,6 +77,17 @@ done
 
 corre "$T/no_existe.xml"
 [ "$rc" = 1 ] && grep -q "No existe archivo: '.*no_existe.xml'" "$T/out" || falla "inexistente: $rc $(cat "$T/out")"
+# What stands at the document's path and is no file: 1, a message that says what it is, never a wait.
+mkdir "$T/carpeta.xml"
+casos=("$T/carpeta.xml|es una carpeta, no un archivo")
+if [ ! -e "$MIRVELDRA.exe" ]; then
+  mkfifo "$I/tuberia.xml"
+  casos+=("$I/tuberia.xml|es una tubería con nombre (FIFO), no un archivo" "/dev/zero|es un dispositivo, no un archivo")
+fi
+for caso in "${casos[@]}"; do
+  timeout 60 "$MIRVELDRA" check "${caso%%|*}" >"$T/out" 2>"$T/err" </dev/null; rc=$?
+  [ "$rc" = 1 ] && grep -qF "${caso#*|}" "$T/out" || falla "no es un archivo '${caso%%|*}': $rc $(cat "$T/out" "$T/err")"
+done
 corre "$T/horario.xml" --reference "$T/NIVELLARI.DBF"
 [ "$rc" = 1 ] && grep -q "NIVELLARI.DBF No encontrado" "$T/out" || falla "sin referencia: $rc"
 for args in "" "--bogus $T/horario.xml" "$T/a.xml $T/b.xml" "$T/horario.xml --frame"; do

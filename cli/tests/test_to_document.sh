@@ -41,6 +41,18 @@ nombrado="$T/docs/no_existe.xml"
 [ -e "$MIRVELDRA.exe" ] && nombrado="Z:$(printf '%s' "$nombrado" | tr / '\\')"
 [ "$rc" = 1 ] && grep -qxF "No existe archivo: '$nombrado'" "$T/err" || falla "documento inexistente: $rc $(cat "$T/err")"
 
+# What stands at the document's path and is no file: 1, a message that says what it is, never a wait.
+mkdir -p "$T/otros/carpeta.xml"
+casos=("$T/otros/carpeta.xml|es una carpeta, no un archivo")
+if [ ! -e "$MIRVELDRA.exe" ]; then
+  mkfifo "$T/otros/tuberia.xml"
+  casos+=("$T/otros/tuberia.xml|es una tubería con nombre (FIFO), no un archivo" "/dev/zero|es un dispositivo, no un archivo")
+fi
+for caso in "${casos[@]}"; do
+  timeout 60 "$MIRVELDRA" to-document "${caso%%|*}" --workdir "$T/mtemp" >"$T/out" 2>"$T/err"; rc=$?
+  [ "$rc" = 1 ] && grep -qF "${caso#*|}" "$T/err" || falla "no es un archivo '${caso%%|*}': $rc $(cat "$T/err")"
+done
+
 # Tables of the example, then a stand-in timetable.
 "$MIRVELDRA" to-tables "$T/docs/horario.xml" --workdir "$T/mtemp" --frame ORD >/dev/null 2>"$T/err" ||
   { falla "to-tables: $(cat "$T/err")"; echo "$fallos fallos"; exit 1; }

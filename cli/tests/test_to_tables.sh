@@ -44,6 +44,25 @@ corre "$EJ" --workdir "$W" --reference "$T/NIVELLARI.DBF" --frame ORD
 corre "$EJ" --workdir "$T/no_existe"
 [ "$rc" = 1 ] && grep -q "no_existe" "$T/err" || falla "carpeta de trabajo inexistente: $rc $(cat "$T/err")"
 [ ! -e "$T/no_existe" ] || falla "se creó la carpeta de trabajo"
+# What stands at the document's path and is no file: 1, a message that says
+# what it is, never a wait (also when --frame reads the document first).
+mkdir "$T/carpeta.xml"
+casos=("carpeta.xml|es una carpeta, no un archivo")
+if [ ! -e "$MIRVELDRA.exe" ]; then  # named pipes, devices and sockets as Linux has them
+  mkfifo "$T/tuberia.xml"
+  "$PY" -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$T/enchufe.xml"
+  casos+=("tuberia.xml|es una tubería con nombre (FIFO), no un archivo" "/dev/null|es un dispositivo, no un archivo"
+          "enchufe.xml|es un socket, no un archivo")
+fi
+for caso in "${casos[@]}"; do
+  doc=${caso%%|*}; [ "${doc#/}" = "$doc" ] && doc="$T/$doc"
+  for marco in "" "--frame ORD"; do
+    # shellcheck disable=SC2086
+    timeout 60 "$MIRVELDRA" to-tables "$doc" --workdir "$W" $marco >"$T/out" 2>"$T/err" </dev/null; rc=$?
+    [ "$rc" = 1 ] && grep -qF "${caso#*|}" "$T/err" || falla "no es un archivo '$doc' $marco: $rc $(cat "$T/err")"
+  done
+done
+[ -z "$(ls -A "$W")" ] || falla "un documento que no es un archivo escribió en la carpeta de trabajo"
 # Several frames, no --frame, no terminal: the codes are listed.
 corre "$EJ" --workdir "$W"
 [ "$rc" = 1 ] && grep -q "'ORD', 'RED'" "$T/err" || falla "varios marcos sin --frame: $rc $(cat "$T/err")"

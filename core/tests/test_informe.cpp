@@ -37,6 +37,16 @@ TEST(Informe, TextoAgrupaLosAvisosPorTipoConLugarValorYAccion) {
               "  MATERIAS, registro 5: ASIGNOMT.NOMBRE 'Nombre \"largo\"\\?' - se guardan 80 caracteres\n");
 }
 
+// Tabs and line breaks in a value are shown as such, never as '?'.
+TEST(Informe, TabuladoresYSaltosDeLineaSeVen) {
+    Informe i(Sentido::ATablas);
+    i.Avisar(TipoAviso::EspacioEnBorde, "CURSOS_DEL_CENTRO", 2, "CURSOST.CLAVE", "\r\n\t6001\r\n", "no coincide");
+    EXPECT_NE(TextoInforme(i).find("CURSOS_DEL_CENTRO, registro 2: CURSOST.CLAVE '\\r\\n\\t6001\\r\\n' - no coincide"),
+              std::string::npos)
+        << TextoInforme(i);
+    EXPECT_NE(JsonInforme(i, "finalizado", "").find("\"valor\": \"\\r\\n\\t6001\\r\\n\""), std::string::npos);
+}
+
 TEST(Informe, SinAvisosLoDice) {
     Informe i(Sentido::ADocumento);
     i.Contar("lecciones", "Sesiones escritas", 12);

@@ -161,6 +161,10 @@ TEST_F(LecturaDocumento, SoloLosBloquesPedidos) {
     EXPECT_TRUE(LeerBloque(doc, "MATERIAS").empty());
     ASSERT_EQ(LeerBloque(doc, "EMPLEADOS").size(), 1u);
     EXPECT_EQ(LeerDato(LeerBloque(doc, "EMPLEADOS")[0], 0), "E1");
+    EXPECT_EQ(LeerBloque(doc, "EMPLEADOS")[0].Linea(), 0u);  // lines only when asked for
+    doc.AnotarLineas(true);
+    ASSERT_TRUE(doc.Cargar(Escribir("a.xml", kCuerpo), {"EMPLEADOS", "UNIDADES"}));
+    EXPECT_EQ(LeerBloque(doc, "EMPLEADOS")[0].Linea(), 8u);
     ASSERT_TRUE(doc.Cargar(Escribir("a.xml", kCuerpo), {}));
     EXPECT_TRUE(LeerBloque(doc, "EMPLEADOS").empty());
 }
@@ -223,6 +227,8 @@ TEST_F(LecturaDocumento, CadaCodificacionDaLosMismosValores) {
         {"ascii", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + cuerpo("A&#xF1;o &#x20AC; &#xD1; &#322; &#241;"),
          Codificacion::Ascii, true},
         {"utf8-alias", "<?xml version=\"1.0\" encoding=\"utf8\"?>" + cuerpo(valor), Codificacion::Utf8, true},
+        // Any "1." and digits is XML 1.0's own version.
+        {"version-1-10", "<?xml version=\"1.10\" encoding=\"UTF-8\"?>" + cuerpo(valor), Codificacion::Utf8, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -279,6 +285,9 @@ TEST_F(LecturaDocumento, DocumentoMalFormadoDaMotivoLineaYColumna) {
         {"segunda-declaracion", "<?xml version=\"1.0\"?>\n<?xml version=\"1.0\"?><SERVICIO/>",
          "declaraci\xF3n XML fuera del comienzo", 2, 1},
         {"declaracion-sin-version", "<?xml encoding=\"UTF-8\"?><SERVICIO/>", "declaraci\xF3n XML mal formada", 1, 7},
+        {"version-2", "<?xml version=\"2.0\"?>" + d("x"), "la versi\xF3n '2.0' no es 1.0", 1, 1},
+        {"version-con-letra", "<?xml version='1.0a' encoding='UTF-8'?>" + d("x"), "la versi\xF3n '1.0a' no es 1.0", 1, 1},
+        {"version-sin-cifras", "<?xml version=\"1.\"?>" + d("x"), "la versi\xF3n '1.' no es 1.0", 1, 1},
         {"comentario-con-guiones", "<SERVICIO>\n<!-- a -- b --></SERVICIO>", "un comentario contiene '--'", 2, 10},
         {"entidad-no-declarada", d("&nm;"), "entidad no declarada '&nm;'", 1, 65},
         {"cierre", "<SERVICIO>\n  <BLOQUE_DATOS>\n  </BLOQUE>\n</SERVICIO>", "etiqueta de cierre que no corresponde", 3, 5},

@@ -220,6 +220,13 @@ TEST(SeguridadExportacion, RestosDeEjecucionesMuertasYNombresLargos) {
     EXPECT_FALSE(fs::exists(e.Documentos() / muerto));
     EXPECT_TRUE(fs::exists(e.Documentos() / vivo));
     EXPECT_TRUE(fs::exists(e.Documentos() / ajeno));
+
+    // A run that stops before it writes (no SOLUC) removes them as well.
+    Escenario f;
+    fs::remove(f.Trabajo() / "SOLUC.DBF");
+    EscribirArchivo(f.Documentos() / muerto, "resto");
+    EXPECT_NE(Exportar(f).fin, FinEjecucion::Finalizado);
+    EXPECT_FALSE(fs::exists(f.Documentos() / muerto));
 }
 
 TEST(SeguridadExportacion, UnValorNoEnteroNombraTablaCampoYFila) {

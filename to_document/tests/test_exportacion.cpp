@@ -597,11 +597,17 @@ TEST(ConvertirTablasADocumento, LasDetencionesDejanTodoComoEstaba) {
 TEST(ConvertirTablasADocumento, SinDocumentoNoSeAbreNada) {
     Escenario e;
     prueba::EscribirArchivo(e.Salida(), "anterior");
-    for (const fs::path& p : {fs::path(), e.Documentos() / "no_existe.xml", e.Documentos()}) {
+    for (const fs::path& p : {fs::path(), e.Documentos() / "no_existe.xml"}) {
         UsuarioPrueba ui;
         ui.documento = p;
         EXPECT_EQ(e.Ejecutar(ui), FinEjecucion::SinDocumento) << p;
         EXPECT_EQ(ui.mensajes, std::vector<std::string>{core::mensajes::kNoExisteArchivo});
     }
+    // A folder is no document: said so, never opened.
+    UsuarioPrueba ui;
+    ui.documento = e.Documentos();
+    EXPECT_EQ(e.Ejecutar(ui), FinEjecucion::Error);
+    ASSERT_EQ(ui.errores.size(), 1u);
+    EXPECT_NE(ui.errores[0].find("es una carpeta, no un archivo"), std::string::npos) << ui.errores[0];
     EXPECT_EQ(prueba::LeerArchivo(e.Salida()), "anterior");
 }

@@ -43,7 +43,7 @@ Documento ConProblemas() {
                              {"6001"}})                                       // one value
         .Bloque("ACTIVIDADES", {{"", "GUARDIA", "Guardia"}, {"", "GUARDIA", "Otra"}})
         .Bloque("EMPLEADOS", {{"510", "", "", "ANA", "GIL", "RUIZ"}, {"510", "", "", "LUIS", "PAZ", "SOL"}})
-        .Bloque("DEPENDENCIAS", {{"CLAVE_DE_AULA_LARGA", "Aula"}})
+        .Bloque("DEPENDENCIAS", {{"CLAVE_DE_AULA_LARGA", "Aula"}, {"\tA1\t", "Aula 1"}})  // a re-indented key
         .Bloque("CURSOS_DEL_CENTRO", {{"6001", "1\xC2\xBA ESO"}, {"12a", "2\xC2\xBA ESO"}, {"9999", "Otro"}})
         .Bloque("UNIDADES", {{"U1", "1\xC2\xBA ESO A", "6001"}, {"U2", "Sin curso", "5555"}})
         .Bloque("JORNADAS_ESCOLARES", {{"ORD", "Ordinaria", "01/09/2025", "30/06/2026"},
@@ -68,6 +68,8 @@ TEST_F(Comprobar, ListaTodosLosProblemasPlantadosConSuLugar) {
         {"A ACTIVIDADES 2:", "la clave 'GUARDIA' ya est\xC3\xA1 en el registro 1"},
         {"A EMPLEADOS 2:", "la clave '510' ya est\xC3\xA1 en el registro 1"},
         {"A DEPENDENCIAS 1:", "AULAT.DEPCENTRO solo guarda 10"},
+        {"A DEPENDENCIAS 2:", "el valor '\\tA1\\t' de AULAT.DEPCENTRO empieza o termina con tabuladores o saltos de l\xC3\xADnea: "
+                              "se guarda con ellos y no coincidir\xC3\xA1 con 'A1'"},
         {"E CURSOS_DEL_CENTRO 2:", "'12a' no es un valor entero v\xC3\xA1lido"},
         {"A CURSOS_DEL_CENTRO 3:", "'9999' no est\xC3\xA1 en NIVELLARI"},
         {"A UNIDADES 2:", "'5555', que no est\xC3\xA1 en CURSOS_DEL_CENTRO"},

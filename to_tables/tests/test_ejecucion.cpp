@@ -2,9 +2,14 @@
 // busy state, and the all-or-nothing replacement of the working tables.
 #include <algorithm>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "ayuda.h"
 
 #include "core/mensajes.h"
+#include "core/sistema.h"
 #include "exchange/documento.h"
 #include "tables/traslado.h"
 
@@ -118,11 +123,28 @@ TEST_F(Ejecucion, FalloEnElUltimoPasoNoCambiaNada) {
 TEST_F(Ejecucion, SinDocumento) {
     CarpetaConTablasViejas();
     const auto antes = Contenido(trabajo);
-    // No document chosen yet, a path where nothing is, a folder.
-    for (const fs::path& p : {fs::path(), raiz / "otro.xml", trabajo}) {
+    // No document chosen yet, a path where nothing is.
+    for (const fs::path& p : {fs::path(), raiz / "otro.xml"}) {
         EXPECT_EQ(Ejecutar(p), core::FinEjecucion::SinDocumento) << p;
         EXPECT_EQ(usuario.mensajes.back(), msg::kNoExisteArchivo);
     }
+    // Something that is no file: said what it is, never opened (a named pipe
+    // would wait for a writer forever).
+    std::vector<std::pair<fs::path, std::string>> otros = {{trabajo, "es una carpeta, no un archivo"}};
+#if !defined(_WIN32)
+    ASSERT_EQ(::mkfifo((raiz / "tuberia.xml").c_str(), 0600), 0);
+    otros.push_back({raiz / "tuberia.xml", "es una tuber\xED" "a con nombre (FIFO), no un archivo"});
+    otros.push_back({"/dev/null", "es un dispositivo, no un archivo"});
+#endif
+    for (const auto& [p, motivo] : otros) {
+        EXPECT_EQ(Ejecutar(p), core::FinEjecucion::Error) << p;
+        ASSERT_FALSE(usuario.errores.empty());
+        EXPECT_NE(usuario.errores.back().find("No se puede leer el documento '" + core::TextoRuta(p) + "': " + motivo),
+                  std::string::npos)
+            << usuario.errores.back();
+        usuario.errores.clear();
+    }
+    fs::remove(raiz / "tuberia.xml");
     fs::remove(referencia);  // the document is checked first
     EXPECT_EQ(Ejecutar(raiz / "otro.xml"), core::FinEjecucion::SinDocumento);
     EXPECT_TRUE(usuario.errores.empty());
@@ -133,9 +155,14 @@ TEST_F(Ejecucion, SinTablaDeReferencia) {
     CarpetaConTablasViejas();
     const auto antes = Contenido(trabajo);
     fs::remove(referencia);
+    // What a dead tables-to-document run left beside the document goes even
+    // when this run stops at once.
+    const fs::path resto = raiz / "ResultadoMirancentro.xml.tmv-999999-0123456789abcdef.tmp";
+    EscribirArchivo(resto, "resto");
     EXPECT_EQ(Convertir(Completo()), core::FinEjecucion::Detenido);
     EXPECT_EQ(usuario.mensajes, (std::vector<std::string>{msg::kFaltaNivellari}));
     EXPECT_EQ(Contenido(trabajo), antes);
+    EXPECT_FALSE(fs::exists(resto));
 }
 
 TEST_F(Ejecucion, DocumentoDanado) {

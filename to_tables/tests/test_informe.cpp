@@ -23,7 +23,8 @@ TEST_F(InformeATablas, CuentaLasFilasYAvisaDeCadaCosaConSuRegistro) {
                         .Bloque("EMPLEADOS", {{"E1234567890", "", "", "ANA", "GIL", "RUIZ"},  // key of 11
                                               {"E2", "", "", "ALBA", "GOMEZ", "ROS"}})       // AGR again
                         .Bloque("CURSOS_DEL_CENTRO", {{"6001", "1\xC2\xBA ESO"}, {"9999", "Otro"}})
-                        .Bloque("UNIDADES", {{"U1", "1\xC2\xBA ESO A", "6001"}, {"U2", "1\xC2\xBA ESO A", "6001"}})
+                        .Bloque("UNIDADES", {{"U1", "1\xC2\xBA ESO A", "6001"}, {"U2", "1\xC2\xBA ESO A", "6001"},
+                                             {"\n\tU3 ", "1\xC2\xBA ESO C", " 6001\t"}})  // re-indented keys
                         .Bloque("JORNADAS_ESCOLARES", {{"ORD", "Ordinaria", "01/09/2025", "30/06/2026"}})
                         .Bloque("TRAMOS_HORARIOS", {{"T1", "1\xC2\xAA", "480", "535", "ORD"}})
                         .Texto());
@@ -33,7 +34,7 @@ TEST_F(InformeATablas, CuentaLasFilasYAvisaDeCadaCosaConSuRegistro) {
 
     const std::vector<std::pair<std::string, std::int64_t>> filas = {
         {"ASIGNOMT", 3}, {"ASIGNOMT2", 3}, {"PROFT", 2}, {"AULAT", 0}, {"CURSOST", 2},
-        {"GRUPOST", 2},  {"ASIGT", 6},     {"DIASHORAST", 7}, {"DIASHORAST2", 0}, {"PERIODOS", 1}};
+        {"GRUPOST", 3},  {"ASIGT", 6},     {"DIASHORAST", 7}, {"DIASHORAST2", 0}, {"PERIODOS", 1}};
     ASSERT_EQ(i.Cuentas().size(), filas.size());
     for (std::size_t k = 0; k < filas.size(); ++k) {
         EXPECT_EQ(i.Cuentas()[k].clave, filas[k].first);
@@ -54,6 +55,10 @@ TEST_F(InformeATablas, CuentaLasFilasYAvisaDeCadaCosaConSuRegistro) {
         "codigo_cambiado EMPLEADOS 2 PROFT.ABREV AGR | ya estaba dado: se usa 'AGR1'",
         "curso_sin_nivel CURSOS_DEL_CENTRO 2 CURSOST.NIVEL 9999 | nivel \"Niv\", sin estudio",
         "codigo_cambiado UNIDADES 2 GRUPOST.ABREV 1\xBA" "ESOA | ya estaba dado: se usa '1\xBA" "ESOA1'",
+        "espacio_en_borde UNIDADES 3 GRUPOST.CLAVE \n\tU3 | empieza o termina con tabuladores o saltos de l\xEDnea: "
+        "se guarda con ellos y no coincidir\xE1 con 'U3'",
+        "espacio_en_borde UNIDADES 3 GRUPOST.CLAVECURSO 6001\t | empieza o termina con tabuladores o saltos de "
+        "l\xEDnea: se guarda con ellos y no coincidir\xE1 con '6001'",
     };
     EXPECT_EQ(avisos, esperados);
 }
