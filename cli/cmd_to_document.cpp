@@ -41,7 +41,9 @@ const char* kAyudaToDocumentFin =
     "Tras \"Proceso finalizado\" se escribe el informe: profesores y sesiones escritos,\n"
     "sesiones sin colocar (DIA 0) y avisos de las sesiones cuya asignaci\xF3n, materia,\n"
     "unidad, tramo o actividad no se encontr\xF3 en las tablas de trabajo (sus claves\n"
-    "salen vac\xED" "as), cada una con su fila de SOLUC, y profesores sin sesiones.\n"
+    "salen vac\xED" "as), cada una con su fila de SOLUC, y profesores sin sesiones;\n"
+    "tambi\xE9n una SOLUC dudosa: filas que su cabecera no cuenta (no se leen), filas\n"
+    "que no son de ning\xFAn profesor de PROFT, o ninguna sesi\xF3n colocada.\n"
     "\n"
     "Estado de salida: 0 y \"Proceso finalizado\" en la salida est\xE1ndar; 1 si el\n"
     "proceso se detuvo (mensaje en la salida de error); 2 uso incorrecto.\n";

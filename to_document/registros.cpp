@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "to_document/aviso_soluc.h"
 #include "to_document/hilo.h"
 #include "to_document/leccion.h"
 #include "to_document/soluc.h"
@@ -262,6 +263,8 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
         informe->Contar("lecciones", "Sesiones escritas", escritas);
         informe->Contar("sin_colocar", "Sesiones sin colocar (DIA 0)", sinColocar);
         informe->Contar("profesores_sin_lecciones", "Profesores sin sesiones", sinLecciones);
+        AvisarSoluc(*informe, {t.SOLUC.FilasGuardadas(), t.SOLUC.FilasSegunTamano(), porProfesor.Vivas(),
+                               static_cast<std::uint64_t>(escritas + sinColocar), static_cast<std::uint64_t>(escritas)});
     }
 }
 

@@ -253,6 +253,7 @@ LeccionesSoluc::LeccionesSoluc(Tabla& soluc, Tabla& proft) {
         }
         const char* r = b.bytes + (fila - b.primera) * b.largo;
         if (r[0] == '*') continue;
+        ++vivas_;
         const std::uint32_t p = profesor(r);
         if (p == kNada) continue;
         const FilaLeccion l = lector.Leer(r, static_cast<std::uint32_t>(fila));

@@ -131,9 +131,12 @@ public:
         return ListaLecciones(filas_.data(), primera_[deFilaProft_[fila]]);
     }
     const Partes& LasPartes() const { return partes_; }
+    // SOLUC's rows read that are not deleted.
+    std::uint64_t Vivas() const { return vivas_; }
 
 private:
     Partes partes_;
+    std::uint64_t vivas_ = 0;
     std::vector<std::uint32_t> deFilaProft_;        // each PROFT row's teacher
     std::vector<std::uint32_t> primera_;           // each teacher's first lesson in filas_
     core::VectorGrande<FilaLeccion> filas_;

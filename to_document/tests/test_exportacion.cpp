@@ -235,6 +235,56 @@ TEST(EscribirHorariosRegulares, InformeNombraCadaSesionSinColocarYCadaBusquedaSi
     EXPECT_EQ(i.TotalAvisos(), static_cast<std::int64_t>(esperados.size()));
 }
 
+// A SOLUC that cannot be the timetable meant is said so, with its counts:
+// rows past the header's count (never read), rows of no teacher, no lesson
+// placed. The run still writes what it found.
+TEST(EscribirHorariosRegulares, SolucDudosaSeAvisaConSusCuentas) {
+    struct Caso {
+        const char* nombre;
+        std::vector<Fila> filas;
+        int cabecera;               // the header's count written over the real one; -1 leaves it
+        std::int64_t lecciones;
+        std::vector<std::string> avisos;   // valor | accion of each SOLUC warning
+    };
+    const std::vector<Caso> casos = {
+        {"sana", {Leccion("PR1", "1", "1", "0", "MAT", "1A"), Leccion("PR3", "1", "1", "0", "MAT", "1A")}, -1, 2, {}},
+        {"una de menos", {Leccion("PR1", "1", "1", "0", "MAT", "1A"), Leccion("PR3", "1", "1", "0", "MAT", "1A")}, 1, 1,
+         {"2 | la cabecera cuenta 1 fila y el archivo guarda 2 filas: solo se leen las 1 de la cabecera"}},
+        {"cabecera a cero", {Leccion("PR1", "1", "1", "0", "MAT", "1A"), Leccion("PR3", "1", "1", "0", "MAT", "1A")}, 0, 0,
+         {"2 | la cabecera cuenta 0 filas y el archivo guarda 2 filas: solo se leen las 0 de la cabecera",
+          "0 | no tiene ninguna sesi\xF3n colocada (0 filas): el documento se escribe sin sesiones"}},
+        {"ninguna de un profesor", {Leccion("XX", "1", "1", "0", "MAT", "1A"), Leccion("YY", "1", "1", "0", "MAT", "1A")}, -1, 0,
+         {"2 | ninguna de las 2 filas es de un profesor de PROFT (campo PROF): no se escribe ninguna sesi\xF3n"}},
+        {"sin colocar", {Leccion("PR1", "0", "1", "0", "MAT", "1A")}, -1, 0,
+         {"1 | no tiene ninguna sesi\xF3n colocada (1 fila): el documento se escribe sin sesiones"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Escenario e;
+        TablasDeReferencia(e);
+        e.Filas("SOLUC", c.filas);
+        if (c.cabecera >= 0) {
+            std::fstream f(e.Trabajo() / "SOLUC.DBF", std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(4);
+            const char cuenta[4] = {static_cast<char>(c.cabecera), 0, 0, 0};
+            f.write(cuenta, 4);
+        }
+        to_document::OpcionesTablasADocumento op;
+        op.carpetaTrabajo = e.Trabajo();
+        op.reloj = &e.reloj;
+        const core::Resultado r = to_document::ConvertirTablasADocumento(e.Entrada(), op);
+        ASSERT_EQ(r.fin, FinEjecucion::Finalizado) << r.mensaje;
+        EXPECT_EQ(r.informe.Valor("lecciones"), c.lecciones);
+        std::vector<std::string> avisos;
+        for (const core::Aviso& a : r.informe.Avisos())
+            if (a.tipo == core::TipoAviso::SolucIncoherente) {
+                EXPECT_EQ(core::LugarAviso(a), "SOLUC");
+                avisos.push_back(a.valor + " | " + a.accion);
+            }
+        EXPECT_EQ(avisos, c.avisos);
+    }
+}
+
 TEST(EscribirHorariosRegulares, SolucYProftVacias) {
     Escenario e;
     TablasDeReferencia(e);
