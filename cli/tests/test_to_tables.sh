@@ -62,7 +62,7 @@ for caso in "${casos[@]}"; do
     [ "$rc" = 1 ] && grep -qF "${caso#*|}" "$T/err" || falla "no es un archivo '$doc' $marco: $rc $(cat "$T/err")"
   done
 done
-[ -z "$(ls -A "$W")" ] || falla "un documento que no es un archivo escribió en la carpeta de trabajo"
+[ -z "$(ls -A "$W" | grep -vx '\.tmv-cerrojo')" ] || falla "un documento que no es un archivo escribió en la carpeta de trabajo"
 # Several frames, no --frame, no terminal: the codes are listed.
 corre "$EJ" --workdir "$W"
 [ "$rc" = 1 ] && grep -q "'ORD', 'RED'" "$T/err" || falla "varios marcos sin --frame: $rc $(cat "$T/err")"
