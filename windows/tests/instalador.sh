@@ -27,6 +27,8 @@ if [ -z "$INSTALADOR" ]; then
   exit 77
 fi
 NIVELLARI=$(ls "$PAQUETE"/*/NIVELLARI.DBF | head -n 1)
+# The compiled help, when the package has it.
+CHM=$(ls "$PAQUETE"/*/VELDRA.chm 2>/dev/null | head -n 1)
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 fallos=0
@@ -149,7 +151,8 @@ echo "$(date +%T) propuestas"
 
 w "$INSTALADOR" /S || falla "el instalador terminó con $?"
 esperar
-for f in mirveldra.exe transmirantelveldra.exe NIVELLARI.DBF LÉEME.txt Desinstalar.exe help/index.html; do
+for f in mirveldra.exe transmirantelveldra.exe NIVELLARI.DBF LÉEME.txt Desinstalar.exe help/index.html \
+  ${CHM:+VLDRA.chm VELDRA.chm}; do
   [ -f "$D/$f" ] || falla "no se instaló $f"
 done
 # The desktop program's entry beside the others.
@@ -180,7 +183,6 @@ head -c 3000 "$NIVELLARI" >"$M/NIVELLARI.DBF"
 # A help file of the same name as one of ours stays the timetable program's.
 printf 'ITSF de Mirantel' >"$M/VLDRA.chm"
 cp -p "$M"/* "$T/antes/"
-CHM=$(ls "$PAQUETE"/*/VELDRA.chm 2>/dev/null | head -n 1)
 # Silent, without /D=: the folder found, and the copy in Program Files moved.
 w "$INSTALADOR" /S || falla "el instalador terminó con $?"
 esperar
