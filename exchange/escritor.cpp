@@ -474,6 +474,18 @@ void EscritorXML::LineaDirecta(char* p, std::size_t nivel, std::string_view nomb
     poner(">\n");
 }
 
+// Indented, "<nombre atributo=\"valor": a start tag as far as its value.
+void EscritorXML::InicioConAtributo(std::size_t nivel, std::string_view nombre, std::string_view atributo,
+                                    std::string_view valorAtributoAnsi) {
+    Sangrar(nivel);
+    Crudo("<");
+    Crudo(nombre);
+    Crudo(" ");
+    Crudo(atributo);
+    Crudo("=\"");
+    Ansi(valorAtributoAnsi, kAtributo);
+}
+
 void EscritorXML::LineaElemento(std::size_t nivel, std::string_view nombre, std::string_view atributo,
                                 std::string_view valorAtributoAnsi, std::string_view textoAnsi) {
     if (const std::size_t n = LargoLineaDirecta(nivel, nombre, atributo, valorAtributoAnsi, textoAnsi);
@@ -483,13 +495,7 @@ void EscritorXML::LineaElemento(std::size_t nivel, std::string_view nombre, std:
         pos_ += n;
         return;
     }
-    Sangrar(nivel);
-    Crudo("<");
-    Crudo(nombre);
-    Crudo(" ");
-    Crudo(atributo);
-    Crudo("=\"");
-    Ansi(valorAtributoAnsi, kAtributo);
+    InicioConAtributo(nivel, nombre, atributo, valorAtributoAnsi);
     if (textoAnsi.empty()) {
         Crudo("\" />\n");
         return;
@@ -548,15 +554,7 @@ EscritorXML::Registro EscritorXML::PrepararRegistro(std::size_t nivel, std::stri
     Registro r;
     r.escritor_ = this;
     r.nivel_ = nivel;
-    Preparar(r.apertura_, [&] {
-        Sangrar(nivel);
-        Crudo("<");
-        Crudo(nombre);
-        Crudo(" ");
-        Crudo(atributo);
-        Crudo("=\"");
-        Ansi(prefijoAnsi, kAtributo);
-    });
+    Preparar(r.apertura_, [&] { InicioConAtributo(nivel, nombre, atributo, prefijoAnsi); });
     Preparar(r.finApertura_, [&] { Crudo("\">\n"); });
     Preparar(r.cierre_, [&] {
         Sangrar(nivel);

@@ -201,6 +201,8 @@ private:
     void CodigoPunto(char32_t cp, Modo modo);
     void CerrarEtiquetaInicial();
     void AbrirHijo();                                   // the open element gets a child
+    void InicioConAtributo(std::size_t nivel, std::string_view nombre, std::string_view atributo,
+                           std::string_view valorAtributoAnsi);
     void LineaElemento(std::size_t nivel, std::string_view nombre, std::string_view atributo,
                        std::string_view valorAtributoAnsi, std::string_view textoAnsi);
     // The length of the line LineaElemento writes when it is copied as it
