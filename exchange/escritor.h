@@ -163,14 +163,13 @@ public:
         }
         if (etiquetaAbierta_ || !pila_.back().hijos) AbrirHijo();
         char* p = buffer_.data() + pos_;
+        // The tags are short: copied inline; the lines go to memcpy.
         const auto poner = [&p](std::string_view v) {
-            std::memcpy(p, v.data(), v.size());
+            core::CopiarCorto(p, v.data(), v.size());
             p += v.size();
         };
-        core::CopiarCorto(p, r.apertura_.data(), r.apertura_.size());
-        p += r.apertura_.size();
-        core::CopiarCorto(p, cifras, n);
-        p += n;
+        poner(r.apertura_);
+        poner(std::string_view(cifras, n));
         poner(r.finApertura_);
         for (const Lineas::Trozo& t : hijos) {
             std::memcpy(p, lineas.bytes_.data() + t.desde_, t.largo_);

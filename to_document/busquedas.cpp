@@ -30,7 +30,7 @@ bool DeTexto(const Tabla& tabla, int campo) {
 template <class T>
 BusquedasTablas::Leida<T>::Leida(Tabla& t, const char* campo1, const char* campo2,
                                  std::initializer_list<const char*> valores)
-    : tabla(t), c1(Campo(t, campo1)), c2(campo2 ? Campo(t, campo2) : -1) {
+    : tabla(t), c1(Campo(t, campo1)), c2(campo2 ? Campo(t, campo2) : -1), texto1(DeTexto(t, c1)), texto2(DeTexto(t, c2)) {
     for (const char* v : valores) campos.push_back(Campo(t, v));
 }
 
@@ -70,7 +70,7 @@ void BusquedasTablas::LeerTabla(Leida<T>& l) {
     const auto lugar = [](const std::vector<std::size_t>& v, int c) { return v[static_cast<std::size_t>(c)]; };
     const std::size_t desde1 = lugar(desde, l.c1), ancho1 = lugar(ancho, l.c1);
     const std::size_t desde2 = l.c2 >= 0 ? lugar(desde, l.c2) : 0, ancho2 = l.c2 >= 0 ? lugar(ancho, l.c2) : 0;
-    const bool texto1 = DeTexto(tabla, l.c1), texto2 = DeTexto(tabla, l.c2);
+    const bool texto1 = l.texto1, texto2 = l.texto2;
     for (int c : l.campos) {
         l.desde.push_back(lugar(desde, c));
         l.ancho.push_back(lugar(ancho, c));
@@ -117,8 +117,8 @@ void BusquedasTablas::LeerSinLanzar(Leida<T>& l) noexcept {
 
 template <class T>
 bool BusquedasTablas::LlaveConsulta(Leida<T>& l, std::string_view texto1, std::string_view texto2) {
-    if (!DeTexto(l.tabla, l.c1)) texto1 = l.scratch1 = l.tabla.ClaveDeValor(l.c1, texto1);
-    if (!DeTexto(l.tabla, l.c2)) texto2 = l.scratch2 = l.tabla.ClaveDeValor(l.c2, texto2);
+    if (!l.texto1) texto1 = l.scratch1 = l.tabla.ClaveDeValor(l.c1, texto1);
+    if (!l.texto2) texto2 = l.scratch2 = l.tabla.ClaveDeValor(l.c2, texto2);
     return l.claves.Llave(texto1, texto2);
 }
 

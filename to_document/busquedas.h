@@ -69,6 +69,7 @@ private:
         bool intentada = false;
         std::exception_ptr error;                  // of a reading that failed
         int c1, c2;                                // the key fields (c2 -1: none)
+        bool texto1, texto2;                       // each a character field (or none)
         ClavesFijas claves;
         std::vector<int> campos;                   // the value fields
         std::vector<std::size_t> desde, ancho;     // each one's place in the row

@@ -64,10 +64,13 @@ public:
         lineas_.Reservar(kLinea * (2 + 6 * tramos_.size() + aulas_.size() + 3 * asignaciones_.size() + tareas_.size()));
     }
 
-    // Starts fetching what a lesson about to be written will look up for
-    // the first time.
+    // Starts fetching, once, what a lesson about to be written will look
+    // up for the first time.
     void Anticipar(const FilaLeccion& l) {
-        if (l.tramo == kNada || asignaciones_[l.asignacion].lista) return;
+        if (l.tramo == kNada) return;
+        Asignacion& a = asignaciones_[l.asignacion];
+        if (a.lista || a.anticipada) return;
+        a.anticipada = true;
         b_.AnticiparAsignacion(partes_.Asig(l.asignacion), partes_.Grupo(l.asignacion));
     }
 
@@ -113,7 +116,7 @@ private:
     };
     struct Asignacion {   // kept by the hundred thousand: small
         Trozo lineas;     // X_UNIDAD, X_OFERTAMATRIG, X_MATERIAOMG
-        bool lista = false, faltaAsignacion = false, faltaGrupo = false, faltaOferta = false;
+        bool lista = false, anticipada = false, faltaAsignacion = false, faltaGrupo = false, faltaOferta = false;
     };
     struct Aula {
         Trozo linea;      // X_DEPENDENCIA

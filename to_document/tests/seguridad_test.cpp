@@ -56,7 +56,7 @@ std::map<std::string, std::string> Contenido(const fs::path& carpeta) {
     return m;
 }
 
-TEST(SeguridadExportacion, EsperaAQueOtraConversionSuelteLaCarpeta) {
+TEST(SeguridadADocumento, EsperaAQueOtraConversionSuelteLaCarpeta) {
     Escenario e;
     Horario(e, 3);
     EscribirArchivo(e.Salida(), "anterior");
@@ -85,7 +85,7 @@ std::set<std::string> Nombres(const fs::path& carpeta) {
 }
 
 #if !defined(_WIN32)
-TEST(SeguridadExportacion, DeUnaCarpetaDeSoloLecturaSeExporta) {
+TEST(SeguridadADocumento, DeUnaCarpetaDeSoloLecturaSeExporta) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes in any folder";
     for (bool conCerrojo : {false, true}) {
         SCOPED_TRACE(conCerrojo ? "with its lock file from an earlier run" : "that never had a lock file");
@@ -114,7 +114,7 @@ TEST(SeguridadExportacion, DeUnaCarpetaDeSoloLecturaSeExporta) {
 }
 #endif
 
-TEST(SeguridadExportacion, UnTrasladoInterrumpidoSeDeshaceAntesDeLeer) {
+TEST(SeguridadADocumento, UnTrasladoInterrumpidoSeDeshaceAntesDeLeer) {
     Escenario e;
     Horario(e, 2);
     const auto viejo = Contenido(e.Trabajo());
@@ -140,7 +140,7 @@ TEST(SeguridadExportacion, UnTrasladoInterrumpidoSeDeshaceAntesDeLeer) {
 // short, with a comment after its root, or as it was. Whatever the moment,
 // the run either refuses the document, naming it, with the earlier output
 // untouched, or writes a well-formed output; it leaves no temporary file.
-TEST(SeguridadExportacion, DocumentoCambiadoMientrasSeLee) {
+TEST(SeguridadADocumento, DocumentoCambiadoMientrasSeLee) {
     Escenario e;
     Horario(e, 40);
     std::string completo = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SERVICIO><BLOQUE_DATOS>"
@@ -179,7 +179,7 @@ TEST(SeguridadExportacion, DocumentoCambiadoMientrasSeLee) {
     RecordProperty("finalizadas", finalizadas);
 }
 
-TEST(SeguridadExportacion, DiscoLlenoEnCualquierByteDejaElResultadoAnterior) {
+TEST(SeguridadADocumento, DiscoLlenoEnCualquierByteDejaElResultadoAnterior) {
     Escenario e;
     Horario(e, 3);
     EscribirArchivo(e.Salida(), "anterior");
@@ -201,7 +201,7 @@ TEST(SeguridadExportacion, DiscoLlenoEnCualquierByteDejaElResultadoAnterior) {
     }
 }
 
-TEST(SeguridadExportacion, RestosDeEjecucionesMuertasYNombresLargos) {
+TEST(SeguridadADocumento, RestosDeEjecucionesMuertasYNombresLargos) {
     Escenario e;
     Horario(e, 1);
     const std::string muerto = e.Salida().filename().string() + ".tmv-999999-0123456789abcdef.tmp";
@@ -229,7 +229,7 @@ TEST(SeguridadExportacion, RestosDeEjecucionesMuertasYNombresLargos) {
     EXPECT_FALSE(fs::exists(f.Documentos() / muerto));
 }
 
-TEST(SeguridadExportacion, UnValorNoEnteroNombraTablaCampoYFila) {
+TEST(SeguridadADocumento, UnValorNoEnteroNombraTablaCampoYFila) {
     Escenario e;
     Horario(e, 0);
     fs::remove(e.Trabajo() / "SOLUC.DBF");
@@ -262,7 +262,7 @@ TEST(SeguridadExportacion, UnValorNoEnteroNombraTablaCampoYFila) {
 namespace prueba {
 namespace {
 
-TEST(SeguridadExportacion, CarpetaDelDocumentoDeSoloLectura) {
+TEST(SeguridadADocumento, CarpetaDelDocumentoDeSoloLectura) {
     Escenario e;
     Horario(e, 1);
     EscribirArchivo(e.Salida(), "anterior");
