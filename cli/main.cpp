@@ -1,7 +1,9 @@
 // mirveldra: the batch tool of TransMirantelVeldra.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli/comandos.h"
 #include "core/consola.h"
@@ -67,8 +69,12 @@ const char* kAyuda =
     "  --version   muestra la versi\xF3n\n"
     "\n"
     "Carpeta de trabajo: la de --workdir; sin esta opci\xF3n, la de la variable de\n"
+#if defined(_WIN32)
+    "entorno TMV_CARPETA_TRABAJO; sin ella, C:\\MTEMP.\n"
+#else
     "entorno TMV_CARPETA_TRABAJO; sin ella, C:\\MTEMP en Windows y en otros sistemas\n"
     "${WINEPREFIX:-$HOME/.wine}/drive_c/MTEMP (donde Mirantel se ejecuta bajo Wine).\n"
+#endif
     "El programa de escritorio transmirantelveldra sigue la misma regla.\n"
     "Tras \"Proceso finalizado\" to-tables y to-document escriben su informe; con\n"
     "--informe ARCHIVO tambi\xE9n como JSON, y check su lista de problemas (vea\n"
@@ -81,13 +87,12 @@ const char* kAyuda =
     "una tuber\xED" "a o en un archivo llega en UTF-8 con saltos de l\xEDnea LF, igual que en\n"
     "Linux.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line as UTF-8 text, without the program's name.
+int Principal(const std::vector<std::string>& argumentos) {
     core::ConservarMemoriaLiberada();
-    if (argc < 2) return cli::ErrorDeUso("", "falta la ORDEN", kAyuda);
-    const std::string orden = argv[1];
-    const cli::Argumentos resto(argv + 2, argv + argc);
+    if (argumentos.empty()) return cli::ErrorDeUso("", "falta la ORDEN", kAyuda);
+    const std::string& orden = argumentos[0];
+    const cli::Argumentos resto(argumentos.begin() + 1, argumentos.end());
     try {
         if (orden == "--help" || orden == "-h" || orden == "help") {
             cli::EscribirTexto(stdout, kAyuda);
@@ -108,3 +113,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// Windows hands the arguments over as wide text: converted here, they arrive
+// whole whatever code page the system gives the program (Windows before 10
+// version 1903 ignores the manifest's UTF-8 one).
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> argumentos;
+    for (int i = 1; i < argc; ++i) argumentos.push_back(core::Utf8DeRuta(std::filesystem::path(argv[i])));
+    return Principal(argumentos);
+}
+#else
+int main(int argc, char** argv) { return Principal(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

@@ -34,7 +34,7 @@ endforeach()
 # Beside each .exe the test scripts call, a shell script of the same name
 # without .exe runs it under Wine in the build's private prefix, so that the
 # batch tool's end-to-end tests run unchanged on the Windows build.
-set(TMV_ENVOLTORIOS mirveldra mirantel-simulado)
+set(TMV_ENVOLTORIOS mirveldra mirveldra_sin_pagina mirantel-simulado)
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "' '" TMV_EMULADOR)
 foreach(programa ${TMV_ENVOLTORIOS})
   if(TARGET ${programa})
@@ -53,6 +53,11 @@ if(TMV_BUILD_TESTS)
            COMMAND bash ${CMAKE_SOURCE_DIR}/windows/tests/ida_y_vuelta.sh ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
                    ${TMV_BIN_LINUX} ${CMAKE_SOURCE_DIR} ${TMV_WINEPREFIX})
   set_tests_properties(windows.ida_y_vuelta PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK mtemp)
+  # The batch tool's arguments with "Año" and "€" where the manifest sets no code page.
+  add_test(NAME windows.argumentos_anchos
+           COMMAND bash ${CMAKE_SOURCE_DIR}/windows/tests/argumentos_anchos.sh ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+                   ${CMAKE_SOURCE_DIR})
+  set_tests_properties(windows.argumentos_anchos PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
 
 # The installer (scripts/package-windows.sh) installs, runs and uninstalls

@@ -18,9 +18,10 @@ namespace core {
 std::string TextoRuta(const std::filesystem::path& ruta);
 
 // The path named by UTF-8 text (a command-line argument, an environment
-// value: UTF-8 on Linux and, through the programs' manifest, on Windows). A
-// path built from narrow text any other way is read in a legacy code page on
-// Windows and turns "Año" or "€" into other characters.
+// value: UTF-8 on Linux and, through the programs' manifest, on Windows; a
+// program that must not rely on the manifest converts its wide arguments
+// itself). A path built from narrow text any other way is read in a legacy
+// code page on Windows and turns "Año" or "€" into other characters.
 std::filesystem::path RutaDeUtf8(std::string_view utf8);
 
 // A path as UTF-8 text, for output.

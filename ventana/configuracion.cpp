@@ -26,6 +26,8 @@ ConfiguracionVentana ConfiguracionPredeterminada(std::vector<std::string> argume
         c.carpetaDocumentos = fs::path(perfil) / "Documents";
     if (const wchar_t* datos = _wgetenv(L"APPDATA"); datos && *datos)
         c.archivoPreferencias = fs::path(datos) / "TransMirantelVeldra" / "preferencias.ini";
+    if (const wchar_t* locales = _wgetenv(L"LOCALAPPDATA"); locales && *locales)
+        c.archivoIniVirtual = CopiaVirtualStore(c.archivoIni, fs::path(locales));
 #else
     if (const char* casa = std::getenv("HOME"); casa && *casa) {
         c.carpetaDocumentos = fs::path(casa);
@@ -49,5 +51,10 @@ ConfiguracionVentana ConfiguracionPredeterminada(std::vector<std::string> argume
 }
 
 fs::path CarpetaGuiaAyuda() { return tablas::ArchivoDelPrograma("help"); }
+
+fs::path CopiaVirtualStore(const fs::path& archivo, const fs::path& datosLocales) {
+    if (datosLocales.empty() || !archivo.is_absolute() || !archivo.has_relative_path()) return {};
+    return datosLocales / "VirtualStore" / archivo.relative_path();
+}
 
 }  // namespace ventana

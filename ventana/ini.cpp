@@ -1,5 +1,7 @@
 #include "ventana/ini.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -8,6 +10,12 @@
 
 #include "core/mayusculas.h"
 #include "core/sistema.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace ventana {
 namespace {
@@ -63,6 +71,45 @@ std::string_view FinDeLineaDelArchivo(std::string_view s) {
     if (n != std::string_view::npos) return (n > 0 && s[n - 1] == '\r') ? "\r\n" : "\n";
     if (s.find('\r') != std::string_view::npos) return "\r";
     return "\r\n";
+}
+
+int ErrnoOEio() { return errno ? errno : EIO; }
+
+// Makes `bytes` the whole content of the open file `f` (unbuffered), on disk:
+// 0, or the errno of the failure.
+int Sobrescribir(std::FILE* f, std::string_view bytes) {
+    if (std::fseek(f, 0, SEEK_SET) != 0) return ErrnoOEio();
+    errno = 0;
+    if (core::EscribirBytes(f, bytes.data(), bytes.size()) != bytes.size()) return ErrnoOEio();
+#if defined(_WIN32)
+    if (_chsize_s(_fileno(f), static_cast<__int64>(bytes.size())) != 0) return ErrnoOEio();
+#else
+    if (::ftruncate(fileno(f), static_cast<off_t>(bytes.size())) != 0) return ErrnoOEio();
+#endif
+    return core::VolcarAlDisco(f);
+}
+
+// Rewrites the file in place with `nuevo`; on a failure it gets `antes` back.
+// Not atomic, which is why it only serves where no temporary file can be made.
+std::error_code ReescribirEnSuSitio(const std::filesystem::path& archivo, std::string_view antes,
+                                    std::string_view nuevo) {
+    errno = 0;
+#if defined(_WIN32)
+    std::FILE* f = _wfopen(archivo.c_str(), L"r+b");
+#else
+    std::FILE* f = std::fopen(archivo.c_str(), "r+b");
+#endif
+    if (!f) return {ErrnoOEio(), std::generic_category()};
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    const int error = Sobrescribir(f, nuevo);
+    if (error) {
+        // The old bytes fit the room the file already had; a failure made on
+        // purpose for the new ones does not apply to them.
+        core::FalloEscritura::Heredado sinFallo(nullptr);
+        Sobrescribir(f, antes);
+    }
+    std::fclose(f);
+    return error ? std::error_code(error, std::generic_category()) : std::error_code();
 }
 
 }  // namespace
@@ -163,24 +210,30 @@ std::string EscribirValorIni(std::string_view contenido, std::string_view seccio
     return salida;
 }
 
-bool EscribirValorIniArchivo(const std::filesystem::path& archivo, std::string_view seccion,
-                             std::string_view clave, std::string_view valor) {
+std::error_code EscribirValorIniArchivo(const std::filesystem::path& archivo, std::string_view seccion,
+                                        std::string_view clave, std::string_view valor) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string contenido;
     const fs::file_status estado = fs::status(archivo, ec);
-    if (fs::exists(estado)) {
-        if (!fs::is_regular_file(estado)) return false;
+    const bool existe = fs::exists(estado);
+    if (existe) {
+        if (!fs::is_regular_file(estado)) return std::make_error_code(std::errc::is_a_directory);
         // A file marked read-only stays as it is.
-        if ((estado.permissions() & fs::perms::owner_write) == fs::perms::none) return false;
+        if ((estado.permissions() & fs::perms::owner_write) == fs::perms::none)
+            return std::make_error_code(std::errc::permission_denied);
         std::ifstream entrada(archivo, std::ios::binary);
-        if (!entrada) return false;
+        if (!entrada) return std::make_error_code(std::errc::permission_denied);
         std::ostringstream bufer;
         bufer << entrada.rdbuf();
-        if (entrada.bad()) return false;
+        if (entrada.bad()) return std::make_error_code(std::errc::io_error);
         contenido = bufer.str();
     }
-    return !core::ReemplazarArchivo(archivo, EscribirValorIni(contenido, seccion, clave, valor), ".tmp");
+    const std::string nuevo = EscribirValorIni(contenido, seccion, clave, valor);
+    const std::error_code reemplazo = core::ReemplazarArchivo(archivo, nuevo, ".tmp");
+    if (!reemplazo || !existe) return reemplazo;
+    // The folder took no new file: the file itself, in place.
+    return ReescribirEnSuSitio(archivo, contenido, nuevo);
 }
 
 }  // namespace ventana

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace ventana {
 
@@ -17,10 +18,6 @@ namespace ventana {
 std::string EscribirValorIni(std::string_view contenido, std::string_view seccion,
                              std::string_view clave, std::string_view valor);
 
-// Writes the value into the file at `archivo`, creating it when missing: the
-// new text goes to a temporary file beside it that then replaces the original.
-// Returns false (and leaves the original untouched) when the file cannot be
-// read or written.
 // The value of `clave` in `seccion` (matched as EscribirValorIni does), blanks
 // around it removed; nullopt when the section or key is missing.
 std::optional<std::string> LeerValorIni(std::string_view contenido, std::string_view seccion,
@@ -29,7 +26,14 @@ std::optional<std::string> LeerValorIni(std::string_view contenido, std::string_
 std::optional<std::string> LeerValorIniArchivo(const std::filesystem::path& archivo, std::string_view seccion,
                                                std::string_view clave);
 
-bool EscribirValorIniArchivo(const std::filesystem::path& archivo, std::string_view seccion,
-                             std::string_view clave, std::string_view valor);
+// Writes the value into the file at `archivo`, creating it when missing: the
+// new text goes to a temporary file beside it that then replaces the
+// original. Where the folder takes no new file but the file itself can be
+// written (a standard user in a program's folder), the file is rewritten in
+// place instead, and given its old bytes back when that fails. The error, or
+// none; after an error the file is as it was. A file marked read-only is
+// never written.
+std::error_code EscribirValorIniArchivo(const std::filesystem::path& archivo, std::string_view seccion,
+                                        std::string_view clave, std::string_view valor);
 
 }  // namespace ventana

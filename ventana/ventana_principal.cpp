@@ -54,10 +54,30 @@ std::optional<std::string> GuardarTextoInforme(const fs::path& archivo, const st
     return std::nullopt;
 }
 
-std::string TextoNoSePuedeEscribir(const std::filesystem::path& archivo) {
-    std::filesystem::path nativa = archivo;
+std::string TextoNoSePuedeEscribir(const fs::path& archivo, const std::error_code& error) {
+    fs::path nativa = archivo;
     nativa.make_preferred();
-    return "Unable to write to " + core::TextoRuta(nativa);
+    // Write access to the file itself is enough where it exists; to its folder otherwise.
+    std::error_code ec;
+    fs::path donde = fs::exists(nativa, ec) ? nativa : nativa.parent_path();
+    return "No se pudo escribir el resultado para Mirantel en " + core::TextoRuta(nativa) + ": " +
+           core::RazonSistema(error, nativa.parent_path()) +
+           "; pida a quien administra el equipo permiso de escritura en " + core::TextoRuta(donde) +
+           " o instale TransMirantelVeldra en una carpeta donde pueda escribir.";
+}
+
+std::optional<std::string> DejarResultado(const fs::path& archivoIni, const fs::path& copiaVirtual,
+                                          std::int32_t codigo) {
+    const std::string valor = std::to_string(codigo);
+    const std::error_code error = EscribirValorIniArchivo(archivoIni, "Transformadores", "Transformado", valor);
+    if (!error) return std::nullopt;
+    // A legacy host whose writes Windows redirected reads this user's copy
+    // while it exists: the result goes there. No copy is ever made.
+    std::error_code ec;
+    if (!copiaVirtual.empty() && fs::is_regular_file(copiaVirtual, ec) &&
+        !EscribirValorIniArchivo(copiaVirtual, "Transformadores", "Transformado", valor))
+        return std::nullopt;
+    return TextoNoSePuedeEscribir(archivoIni, error);
 }
 
 VentanaPrincipal::VentanaPrincipal(ConfiguracionVentana config, Vista& vista)
@@ -167,12 +187,12 @@ void VentanaPrincipal::GuardarInforme(core::Interaccion& ui) {
 
 bool VentanaPrincipal::FormClose(core::Interaccion& ui) {
     if (enEjecucion_) return false;
+    if (cerrada_) return true;
+    cerrada_ = true;
     if (!Hospedado()) return true;
-    if (EscribirValorIniArchivo(config_.archivoIni, "Transformadores", "Transformado",
-                                std::to_string(codigoResultado_)))
-        return true;
-    ui.Error(TextoNoSePuedeEscribir(config_.archivoIni));
-    return false;
+    if (const auto mensaje = DejarResultado(config_.archivoIni, config_.archivoIniVirtual, codigoResultado_))
+        ui.Error(*mensaje);
+    return true;
 }
 
 }  // namespace ventana

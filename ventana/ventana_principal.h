@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/interaccion.h"
@@ -57,6 +58,9 @@ struct ConfiguracionVentana {
     std::filesystem::path carpetaDocumentos;    // the user's documents folder
     std::filesystem::path archivoPreferencias;  // the user's own settings (the last document's folder); none when empty
     std::filesystem::path documentoInicial;     // the document the program was opened with; none when empty
+    // Windows: this user's VirtualStore copy of "Mirantel.ini", the file a
+    // redirected legacy host reads while it exists; none when empty.
+    std::filesystem::path archivoIniVirtual;
 };
 
 class VentanaPrincipal {
@@ -79,10 +83,14 @@ public:
     // closes the window. Ignored while a run is going on or after a finished one.
     void BExportarClick(core::Interaccion& ui);
     void BImportarClick(core::Interaccion& ui);
-    // Any close: refused while a run is going on; in hosted mode writes
-    // CodigoResultado to "Mirantel.ini" and refuses (after the error
-    // "Unable to write to ...") when the file cannot be written.
+    // Any close: refused while a run is going on. Otherwise the window
+    // closes, and the first such close in hosted mode leaves CodigoResultado
+    // for the host (DejarResultado), telling the user when it could not: the
+    // host is waiting for the window to go, so it goes all the same. A later
+    // call only answers true.
     bool FormClose(core::Interaccion& ui);
+    // True once FormClose has let the window close.
+    bool Cerrada() const { return cerrada_; }
 
     // "Guardar informe\x85" of a finished run's message: the save dialog,
     // opened on the documents folder with a name for the report, until the
@@ -114,6 +122,7 @@ private:
     bool documentoInicialPendiente_;    // the left button has not yet taken the start-up document
     bool habilitadas_ = true;
     bool enEjecucion_ = false;
+    bool cerrada_ = false;
     std::string textoInforme_;
     std::string nombreInforme_;           // the file name proposed for it
     std::filesystem::path salidaUltima_;  // the output document of the last run ("ResultadoMiran...")
@@ -126,7 +135,16 @@ std::optional<std::string> GuardarTextoInforme(const std::filesystem::path& arch
                                                const std::filesystem::path& carpetaTrabajo,
                                                const std::vector<std::filesystem::path>& ocupados);
 
-// "Unable to write to %s": the settings file cannot be written.
-std::string TextoNoSePuedeEscribir(const std::filesystem::path& archivo);
+// Writes the result code as "Transformado" of "Transformadores" into
+// `archivoIni`; when that fails and `copiaVirtual` (the VirtualStore copy,
+// may be empty) exists, into that copy instead, the file the host then reads.
+// Nothing else changes in either. The Spanish message for the user when the
+// code could not be left anywhere.
+std::optional<std::string> DejarResultado(const std::filesystem::path& archivoIni,
+                                          const std::filesystem::path& copiaVirtual, std::int32_t codigo);
+
+// The message for a result that could not be written to `archivo`, with the
+// reason and what the user can do about it.
+std::string TextoNoSePuedeEscribir(const std::filesystem::path& archivo, const std::error_code& error);
 
 }  // namespace ventana

@@ -59,6 +59,8 @@ ventana::ConfiguracionVentana Configuracion() {
         c.carpetaDocumentos = documentos;
     if (std::filesystem::path datos = CarpetaConocida(FOLDERID_RoamingAppData); !datos.empty())
         c.archivoPreferencias = datos / L"TransMirantelVeldra" / L"preferencias.ini";
+    if (std::filesystem::path locales = CarpetaConocida(FOLDERID_LocalAppData); !locales.empty())
+        c.archivoIniVirtual = ventana::CopiaVirtualStore(c.archivoIni, locales);
     return c;
 }
 

@@ -17,6 +17,8 @@ constexpr DWORD kEstilo = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILD
 constexpr DWORD kEstiloExt = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 constexpr UINT kFormShow = WM_APP + 1;
 constexpr UINT_PTR kTemporizadorAnfitrion = 1;
+constexpr UINT kMsSeguir = 50;    // an owned window follows the host's moves
+constexpr UINT kMsVigilar = 250;  // a child only checks that the host is there
 constexpr UINT kMsDpiCambiadoTrasPadre = 0x02E3;   // WM_DPICHANGED_AFTERPARENT
 
 }  // namespace
@@ -148,6 +150,9 @@ int TMForm::Ejecutar() {
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }
+    // Destroyed from outside while a run held it: the run has ended by now,
+    // and the host still gets its result.
+    if (!logica_.Cerrada()) Manejar([this](core::Interaccion& ui) { logica_.FormClose(ui); });
     return r == 0 ? static_cast<int>(m.wParam) : 1;
 }
 
@@ -171,7 +176,7 @@ void TMForm::Incrustar(std::uint32_t manejador) {
         SetWindowLongPtrW(ventana_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(anfitrion));
         SetWindowPos(ventana_, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SetTimer(ventana_, kTemporizadorAnfitrion, 50, nullptr);
+        SetTimer(ventana_, kTemporizadorAnfitrion, kMsSeguir, nullptr);
         SeguirAnfitrion();
     } else {
         SetWindowLongPtrW(ventana_, GWL_STYLE, estilo | WS_CHILD);
@@ -181,17 +186,21 @@ void TMForm::Incrustar(std::uint32_t manejador) {
         if (dpi != dpi_) Colocar(dpi);
         SetWindowPos(ventana_, HWND_TOP, 0, 0, Escalar(kAncho, dpi_), Escalar(kAlto, dpi_),
                      SWP_FRAMECHANGED | SWP_NOACTIVATE);
+        // A child of another program's window is not always destroyed with it
+        // (the host's process may simply end): the window watches for itself.
+        SetTimer(ventana_, kTemporizadorAnfitrion, kMsVigilar, nullptr);
     }
 }
 
 void TMForm::SeguirAnfitrion() {
-    if (!anfitrion_ || !sobreAnfitrion_ || cerrada_) return;
+    if (!anfitrion_ || cerrada_) return;
     if (!IsWindow(anfitrion_)) {
-        // The host is gone: close as the close box would.
-        KillTimer(ventana_, kTemporizadorAnfitrion);
+        // The host is gone: close as the close box would. While a run holds
+        // the window the close waits, and the next tick asks again.
         Cerrar();
         return;
     }
+    if (!sobreAnfitrion_) return;
     if (IsIconic(anfitrion_) || !IsWindowVisible(anfitrion_)) {
         if (IsWindowVisible(ventana_)) ShowWindow(ventana_, SW_HIDE);
         return;
@@ -258,10 +267,13 @@ LRESULT TMForm::Mensaje(UINT msg, WPARAM wp, LPARAM lp) {
         Manejar([this](core::Interaccion& ui) { logica_.FormShow(ui); });
         return 0;
     case WM_CLOSE: {
-        if (cerrada_) return 0;
+        // One close at a time: the host may go while its message is shown.
+        if (cerrada_ || cerrando_) return 0;
         bool cerrar = true;
+        cerrando_ = true;
         Manejar([&](core::Interaccion& ui) { cerrar = logica_.FormClose(ui); });
-        if (!cerrar) return 0;
+        cerrando_ = false;
+        if (!cerrar || !ventana_) return 0;
         cerrada_ = true;
         KillTimer(ventana_, kTemporizadorAnfitrion);
         DestroyWindow(ventana_);

@@ -73,6 +73,7 @@ private:
     bool sobreAnfitrion_ = false;   // an owned window kept over the host (Wine)
     bool mostrada_ = false;
     bool cerrada_ = false;
+    bool cerrando_ = false;   // FormClose is asking (its message may be up)
     std::vector<Colocado> colocados_;
     std::vector<HFONT> fuentes_;
     UINT dpi_ = 96;

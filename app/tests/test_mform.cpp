@@ -328,7 +328,8 @@ private slots:
         }
     }
 
-    // A settings file that cannot be written: the message, and the window stays.
+    // A settings file that cannot be written: the message once, and the
+    // window closes all the same (the host is waiting for it).
     void archivo_de_ajustes_no_escribible() {
         Banco b;
         b.fin = FinEjecucion::Finalizado;
@@ -337,16 +338,12 @@ private slots:
         QSignalSpy cerrada(&w, &app::TMForm::cerrada);
         Mostrar(w);
         QCOMPARE(b.exportadas, 1);
-        QCOMPARE(cerrada.count(), 0);
-        QVERIFY(w.isVisible());
-        QCOMPARE(b.registro.errores.size(), std::size_t(1));
-        QCOMPARE(b.registro.errores[0], ventana::TextoNoSePuedeEscribir(b.Ini()));
-        QVERIFY(b.registro.errores[0].find("Mirantel.ini") != std::string::npos);
-        // Once the folder is gone the close goes through.
-        fs::remove(b.Ini());
-        QVERIFY(w.close());
         QCOMPARE(cerrada.count(), 1);
-        QCOMPARE(QByteArray::fromStdString(LeerArchivo(b.Ini())), QByteArray("[Transformadores]\r\nTransformado=1\r\n"));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(b.registro.errores.size(), std::size_t(1));
+        QVERIFY(b.registro.errores[0].find("No se pudo escribir el resultado para Mirantel en ") == 0);
+        QVERIFY(b.registro.errores[0].find("Mirantel.ini") != std::string::npos);
+        QVERIFY(fs::is_directory(b.Ini()));
     }
 
     void ayuda() {

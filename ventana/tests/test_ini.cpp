@@ -1,10 +1,12 @@
 // The settings-file editor: one value changes, every other byte stays.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <string>
 
+#include "core/sistema.h"
 #include "pruebas/apoyo.h"
 #include "ventana/ini.h"
 
@@ -64,11 +66,11 @@ TEST(Ini, Archivo) {
     prueba::CarpetaTemporal dir("tmv-ini");
     const fs::path ini = dir / "Mirantel.ini";
 
-    ASSERT_TRUE(ventana::EscribirValorIniArchivo(ini, "Transformadores", "Transformado", "-1"));
+    ASSERT_FALSE(ventana::EscribirValorIniArchivo(ini, "Transformadores", "Transformado", "-1"));
     EXPECT_EQ(LeerArchivo(ini), "[Transformadores]\r\nTransformado=-1\r\n");
 
     EscribirArchivo(ini, "[A]\r\nx=1\r\n[Transformadores]\r\nTransformado=-1\r\n[B]\r\ny=2\r\n");
-    ASSERT_TRUE(ventana::EscribirValorIniArchivo(ini, "Transformadores", "Transformado", "1"));
+    ASSERT_FALSE(ventana::EscribirValorIniArchivo(ini, "Transformadores", "Transformado", "1"));
     EXPECT_EQ(LeerArchivo(ini), "[A]\r\nx=1\r\n[Transformadores]\r\nTransformado=1\r\n[B]\r\ny=2\r\n");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Ruta()), fs::directory_iterator()), 1);
@@ -77,12 +79,53 @@ TEST(Ini, Archivo) {
 TEST(Ini, ArchivoQueNoSePuedeEscribir) {
     prueba::CarpetaTemporal dir("tmv-ini");
     // A folder that does not exist, and a folder standing where the file should be.
-    EXPECT_FALSE(ventana::EscribirValorIniArchivo(dir / "falta" / "Mirantel.ini", "Transformadores",
-                                                  "Transformado", "1"));
+    EXPECT_TRUE(ventana::EscribirValorIniArchivo(dir / "falta" / "Mirantel.ini", "Transformadores",
+                                                 "Transformado", "1"));
     fs::create_directory(dir / "Mirantel.ini");
-    EXPECT_FALSE(ventana::EscribirValorIniArchivo(dir / "Mirantel.ini", "Transformadores", "Transformado", "1"));
+    EXPECT_TRUE(ventana::EscribirValorIniArchivo(dir / "Mirantel.ini", "Transformadores", "Transformado", "1"));
     EXPECT_TRUE(fs::is_directory(dir / "Mirantel.ini"));
     EXPECT_FALSE(fs::exists(dir / "falta"));
+    // A file marked read-only (even for a user the system would let write it).
+    const fs::path soloLectura = dir / "otro.ini";
+    EscribirArchivo(soloLectura, "[Transformadores]\r\nTransformado=0\r\n");
+    fs::permissions(soloLectura, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_TRUE(ventana::EscribirValorIniArchivo(soloLectura, "Transformadores", "Transformado", "1"));
+    EXPECT_EQ(LeerArchivo(soloLectura), "[Transformadores]\r\nTransformado=0\r\n");
+}
+
+// Where no temporary file can stand beside it (here a folder of that name
+// with something in it is in the way), the file is rewritten in place; a
+// write that fails part way gives it back its old bytes.
+TEST(Ini, ArchivoReescritoEnSuSitio) {
+    struct Caso {
+        const char* nombre;
+        std::string antes, valor, despues;
+    };
+    const Caso casos[] = {
+        {"mismo largo", "[A]\r\nx=1\r\n[Transformadores]\r\nTransformado=0\r\n[B]\r\ny=2\r\n", "1",
+         "[A]\r\nx=1\r\n[Transformadores]\r\nTransformado=1\r\n[B]\r\ny=2\r\n"},
+        {"mas corto", "[Transformadores]\r\nTransformado=-1\r\n[B]\r\ny=2\r\n", "0",
+         "[Transformadores]\r\nTransformado=0\r\n[B]\r\ny=2\r\n"},
+        {"mas largo", "; Mirantel\r\n[General]\r\nIdioma=es\r\n", "-1",
+         "; Mirantel\r\n[General]\r\nIdioma=es\r\n[Transformadores]\r\nTransformado=-1\r\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        prueba::CarpetaTemporal dir("tmv-ini");
+        const fs::path ini = dir / "Mirantel.ini";
+        fs::create_directories(dir / "Mirantel.ini.tmp" / "ocupado");
+        // Every byte count at which the disk could fill, then none.
+        for (std::uint64_t limite = 0; limite <= c.despues.size(); ++limite) {
+            ASSERT_TRUE(EscribirArchivo(ini, c.antes));
+            const bool falla = limite < c.despues.size();
+            core::FalloEscritura fallo(falla ? limite : core::FalloEscritura::kSinLimite);
+            const std::error_code ec = ventana::EscribirValorIniArchivo(ini, "Transformadores", "Transformado", c.valor);
+            EXPECT_EQ(static_cast<bool>(ec), falla) << limite;
+            EXPECT_EQ(LeerArchivo(ini), falla ? c.antes : c.despues) << limite;
+        }
+        EXPECT_EQ(prueba::Contenido(dir.Ruta()).size(), 2u);  // nothing left beside it
+    }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "core/errores.h"
 #include "core/mensajes.h"
 #include "pruebas/apoyo.h"
+#include "core/sistema.h"
 #include "ventana/argumentos.h"
+#include "ventana/configuracion.h"
 #include "ventana/ventana_principal.h"
 
 namespace {
@@ -263,22 +265,87 @@ TEST(VentanaPrincipal, OtroNumeroDeArgumentos) {
     }
 }
 
-// A settings file that cannot be written: the message, and the window stays.
-TEST(VentanaPrincipal, ArchivoDeAjustesNoEscribible) {
-    Banco b;
-    fs::create_directory(b.Ini());  // a folder where the file should be
-    ventana::VentanaPrincipal v(b.Config({"exportar", "1f"}), b.vista);
-    v.FormCreate(b.ui);
-    v.FormShow(b.ui);
-    EXPECT_EQ(b.vista.cierres, 1);
-    EXPECT_FALSE(v.FormClose(b.ui));
-    ASSERT_EQ(b.ui.errores.size(), 1u);
-    EXPECT_EQ(b.ui.errores[0], ventana::TextoNoSePuedeEscribir(b.Ini()));
-    EXPECT_NE(b.ui.errores[0].find("Mirantel.ini"), std::string::npos);
-    // Once the folder is gone the close goes through.
-    fs::remove(b.Ini());
-    EXPECT_TRUE(v.FormClose(b.ui));
-    EXPECT_EQ(LeerArchivo(b.Ini()), "[Transformadores]\r\nTransformado=1\r\n");
+// Where the result goes when "Mirantel.ini" or its folder cannot be written:
+// in place, into this user's VirtualStore copy, or nowhere with the Spanish
+// message; the window closes either way, and only once.
+TEST(VentanaPrincipal, ResultadoDondeSePuedaEscribir) {
+    const std::string inicial = "; Mirantel\r\n[Transformadores]\r\nTransformado=0\r\nOtro=5\r\n";
+    const std::string escrito = "; Mirantel\r\n[Transformadores]\r\nTransformado=1\r\nOtro=5\r\n";
+    const std::string copia = "[Transformadores]\r\nTransformado=-1\r\n";
+    enum class Ini { Escribible, SoloLectura, Carpeta };
+    struct Caso {
+        const char* nombre;
+        Ini ini;
+        bool sinTemporal;   // the folder takes no temporary file
+        bool conCopia;      // a VirtualStore copy exists
+        const char* iniDespues;    // nullptr: as before
+        const char* copiaDespues;  // nullptr: as before (or still missing)
+    };
+    const Caso casos[] = {
+        {"carpeta escribible", Ini::Escribible, false, true, "1", nullptr},
+        {"solo el archivo escribible", Ini::Escribible, true, false, "1", nullptr},
+        {"solo lectura con copia", Ini::SoloLectura, false, true, nullptr, "1"},
+        {"solo lectura sin copia", Ini::SoloLectura, true, false, nullptr, nullptr},
+        {"una carpeta en su lugar", Ini::Carpeta, false, false, nullptr, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Banco b;
+        const fs::path virtual_ = b.dir / "VirtualStore" / "Mirantel.ini";
+        if (c.ini == Ini::Carpeta) {
+            fs::create_directory(b.Ini());
+        } else {
+            prueba::EscribirArchivo(b.Ini(), inicial);
+            if (c.ini == Ini::SoloLectura)
+                fs::permissions(b.Ini(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                                fs::perm_options::remove);
+        }
+        if (c.sinTemporal) fs::create_directories(b.dir / "Mirantel.ini.tmp" / "ocupado");
+        if (c.conCopia) {
+            fs::create_directory(virtual_.parent_path());
+            prueba::EscribirArchivo(virtual_, copia);
+        }
+        ventana::ConfiguracionVentana config = b.Config({"exportar", "1f"});
+        config.archivoIniVirtual = virtual_;
+        ventana::VentanaPrincipal v(std::move(config), b.vista);
+        v.FormCreate(b.ui);
+        v.FormShow(b.ui);
+        EXPECT_EQ(b.vista.cierres, 1);
+        EXPECT_TRUE(v.FormClose(b.ui));
+        EXPECT_TRUE(v.FormClose(b.ui));  // a second close writes and tells nothing more
+        EXPECT_TRUE(v.Cerrada());
+        if (c.ini != Ini::Carpeta) EXPECT_EQ(LeerArchivo(b.Ini()), c.iniDespues ? escrito : inicial);
+        if (c.conCopia)
+            EXPECT_EQ(LeerArchivo(virtual_), c.copiaDespues ? "[Transformadores]\r\nTransformado=1\r\n" : copia);
+        else
+            EXPECT_FALSE(fs::exists(virtual_));
+        if (c.iniDespues || c.copiaDespues) {
+            EXPECT_TRUE(b.ui.errores.empty());
+        } else {
+            ASSERT_EQ(b.ui.errores.size(), 1u);
+            const std::string& m = b.ui.errores[0];
+            EXPECT_EQ(m.find("No se pudo escribir el resultado para Mirantel en " + core::TextoRuta(b.Ini())), 0u) << m;
+            EXPECT_NE(m.find("; pida a quien administra el equipo permiso de escritura en "), std::string::npos) << m;
+            EXPECT_NE(m.find(" o instale TransMirantelVeldra en una carpeta donde pueda escribir."), std::string::npos);
+            EXPECT_EQ(m.find("Unable"), std::string::npos);
+        }
+        // The temporary folder goes away also on Windows.
+        if (c.ini == Ini::SoloLectura) fs::permissions(b.Ini(), fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+TEST(VentanaPrincipal, CopiaVirtualStore) {
+#if defined(_WIN32)
+    const fs::path locales = L"C:\\Users\\ana\\AppData\\Local";
+    EXPECT_EQ(ventana::CopiaVirtualStore(L"C:\\Program Files (x86)\\Mirantel\\Mirantel.ini", locales),
+              fs::path(L"C:\\Users\\ana\\AppData\\Local\\VirtualStore\\Program Files (x86)\\Mirantel\\Mirantel.ini"));
+#else
+    const fs::path locales = "/home/ana/.local";
+    EXPECT_EQ(ventana::CopiaVirtualStore("/opt/Mirantel/Mirantel.ini", locales),
+              fs::path("/home/ana/.local/VirtualStore/opt/Mirantel/Mirantel.ini"));
+#endif
+    EXPECT_EQ(ventana::CopiaVirtualStore("Mirantel.ini", locales), fs::path());
+    EXPECT_EQ(ventana::CopiaVirtualStore(fs::absolute("Mirantel.ini"), fs::path()), fs::path());
 }
 
 // While a run is going on (its frame dialog is open, say) the window does not

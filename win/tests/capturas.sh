@@ -21,7 +21,8 @@ salida=$(mktemp -d)
 trap 'rm -rf "$salida"' EXIT
 bash win/tests/con_pantalla.sh "$prefijo" "$(pwd)/$bin/prueba_ventanas.exe" \
   captura "$(pwd)/$bin/transmirantelveldra.exe" "$(pwd)/examples/horario_ies_ejemplo.xml" "$salida"
-for nombre in ventana_principal_windows dialogo_marcos_windows mensaje_final_windows hospedado_wine; do
+for nombre in ventana_principal_windows dialogo_marcos_windows mensaje_final_windows hospedado_wine \
+              resultado_no_escrito_windows; do
   python3 win/tests/bmp_a_png.py "$salida/$nombre.bmp" "docs/$nombre.png"
   echo "docs/$nombre.png"
 done

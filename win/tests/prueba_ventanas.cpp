@@ -18,8 +18,15 @@
 //       window but does not paint it, so it is checked through the window
 //       APIs, never by pixels. "wine" checks Wine's owned window kept over
 //       the host;
+//   prueba_ventanas escritura CASO CARPETA
+//       a hosted run from CARPETA, which holds the program, NIVELLARI.DBF and
+//       Mirantel.ini as the case needs them (the folder or the file may be
+//       unwritable): the result lands in the right file and nothing else
+//       changes, or the Spanish message says so; the program always ends,
+//       also when the host's window goes first;
 //   prueba_ventanas captura PROGRAMA.exe DOCUMENTO.xml CARPETA
-//       pictures (BMP) of both windows for the documentation.
+//       pictures (BMP) of both windows, hosted mode and the message of a
+//       result that cannot be written, for the documentation.
 //
 // The program runs from a copy in a fresh folder (with NIVELLARI.DBF beside
 // it) on a fresh working folder; exit status 0 when every check passed.
@@ -645,12 +652,17 @@ HWND ComprobarIncrustacion(HWND anfitrion, bool hijo, const char* que) {
     return v;
 }
 
+// kIniInicial with the result `valor`.
+std::string IniCon(int valor) {
+    std::string esperado = kIniInicial;
+    esperado.replace(esperado.find("Transformado=7"), 14, "Transformado=" + std::to_string(valor));
+    return esperado;
+}
+
 void ComprobarIni(const Carpetas& c, int valor, const char* que) {
     const int leido = static_cast<int>(GetPrivateProfileIntW(L"Transformadores", L"Transformado", -99, c.ini().c_str()));
     Comprobar(leido == valor, "%s: Transformado=%d en Mirantel.ini, se esperaba %d", que, leido, valor);
-    std::string esperado = kIniInicial;
-    esperado.replace(esperado.find("Transformado=7"), 14, "Transformado=" + std::to_string(valor));
-    Comprobar(Leer(c.ini()) == esperado, "%s: Mirantel.ini cambio en algo mas", que);
+    Comprobar(Leer(c.ini()) == IniCon(valor), "%s: Mirantel.ini cambio en algo mas", que);
 }
 
 int Hospedado(bool hijo, const fs::path& exe, const fs::path& original, const fs::path& simulador) {
@@ -710,6 +722,81 @@ int Hospedado(bool hijo, const fs::path& exe, const fs::path& original, const fs
     Comprobar(EsperarFin("tras cancelar") == 0, "cancelado: codigo de salida distinto de 0");
     ComprobarIni(c, -1, "cancelado");
 
+    DestroyWindow(anfitrion);
+    return g_fallos;
+}
+
+// --- Where the result goes ------------------------------------------------------------
+
+// This user's VirtualStore copy of a file (Windows keeps it under the local
+// application data, at the file's path without its drive).
+fs::path CopiaVirtual(const fs::path& archivo) {
+    wchar_t locales[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"LOCALAPPDATA", locales, MAX_PATH);
+    return fs::path(locales) / L"VirtualStore" / archivo.relative_path();
+}
+
+// The cases, by the folder the script prepared:
+//   escribible            everything may be written;
+//   archivo_escribible    Mirantel.ini may be written, its folder may not;
+//   solo_lectura_copia    Mirantel.ini is read-only and this user has a VirtualStore copy;
+//   solo_lectura          Mirantel.ini is read-only and there is no copy;
+//   anfitrion_se_va       the host's window goes while the program waits in it.
+int Escritura(const std::wstring& caso, const fs::path& carpeta) {
+    Carpetas c;
+    c.programa = carpeta;
+    c.trabajo = CarpetaNueva(L"mtemp");
+    const fs::path copia = CopiaVirtual(c.ini());
+    const bool conCopia = caso == L"solo_lectura_copia";
+    std::error_code ec;
+    if (conCopia) {
+        fs::create_directories(copia.parent_path(), ec);
+        std::ofstream(copia, std::ios::binary) << kIniInicial;
+    } else {
+        fs::remove(copia, ec);
+    }
+    std::vector<fs::path> antes;
+    for (const auto& e : fs::directory_iterator(carpeta)) antes.push_back(e.path().filename());
+
+    HWND anfitrion = CrearAnfitrion();
+    wchar_t hex[32];
+    std::swprintf(hex, 32, L"%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(anfitrion)));
+    const std::string que = Utf8(caso);
+    if (caso == L"anfitrion_se_va") {
+        // A word that starts no run: the window waits in the host until it goes.
+        Arrancar(c, std::wstring(L"mostrar ") + hex);
+        ComprobarIncrustacion(anfitrion, false, que.c_str());
+        DestroyWindow(anfitrion);
+        Comprobar(EsperarFin("cuando se va la anfitriona") == 0, "%s: codigo de salida distinto de 0", que.c_str());
+        Comprobar(Leer(c.ini()) == IniCon(0), "%s: Mirantel.ini no tiene Transformado=0 y lo demas igual", que.c_str());
+        return g_fallos;
+    }
+    // A cancelled open dialog: "No existe archivo", then -1 for the host.
+    Arrancar(c, std::wstring(L"exportar ") + hex);
+    ComprobarIncrustacion(anfitrion, false, que.c_str());
+    ElegirDocumento({});
+    EsperarMensaje(L"No existe archivo", que.c_str());
+    if (caso == L"solo_lectura") {
+        const std::wstring t = AceptarMensaje("el aviso de que no se pudo escribir");
+        const std::wstring ruta = c.ini().wstring();
+        Comprobar(t.rfind(L"No se pudo escribir el resultado para Mirantel en " + ruta + L": ", 0) == 0 &&
+                      t.find(L"; pida a quien administra el equipo permiso de escritura en " + ruta +
+                             L" o instale TransMirantelVeldra en una carpeta donde pueda escribir.") != std::wstring::npos,
+                  "%s: aviso \"%s\"", que.c_str(), Utf8(t).c_str());
+    }
+    Comprobar(EsperarFin("tras el resultado") == 0, "%s: codigo de salida distinto de 0", que.c_str());
+    const bool enElIni = caso == L"escribible" || caso == L"archivo_escribible";
+    Comprobar(Leer(c.ini()) == (enElIni ? IniCon(-1) : std::string(kIniInicial)), "%s: Mirantel.ini: \"%s\"",
+              que.c_str(), Leer(c.ini()).c_str());
+    if (conCopia)
+        Comprobar(Leer(copia) == IniCon(-1), "%s: la copia de VirtualStore: \"%s\"", que.c_str(), Leer(copia).c_str());
+    else
+        Comprobar(!fs::exists(copia), "%s: se creo una copia en VirtualStore", que.c_str());
+    std::vector<fs::path> despues;
+    for (const auto& e : fs::directory_iterator(carpeta)) despues.push_back(e.path().filename());
+    std::sort(antes.begin(), antes.end());
+    std::sort(despues.begin(), despues.end());
+    Comprobar(antes == despues, "%s: la carpeta del programa cambio", que.c_str());
     DestroyWindow(anfitrion);
     return g_fallos;
 }
@@ -783,6 +870,28 @@ int Captura(const fs::path& exe, const fs::path& documento, const fs::path& carp
     GuardarBmp(anfitrion, carpeta / L"hospedado_wine.bmp");
     PostMessageW(Control(v, kBClose), BM_CLICK, 0, 0);
     EsperarFin("tras la captura hospedada");
+
+    // The message of a result that cannot be written: a read-only
+    // Mirantel.ini in the timetable program's folder.
+    Carpetas m;
+    m.programa = L"C:\\Program Files (x86)\\Mirantel";
+    m.trabajo = c.trabajo;
+    fs::create_directories(m.programa);
+    SetFileAttributesW(m.ini().c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::copy_file(c.exe(), m.exe(), fs::copy_options::overwrite_existing);
+    fs::copy_file(c.programa / L"NIVELLARI.DBF", m.programa / L"NIVELLARI.DBF", fs::copy_options::overwrite_existing);
+    std::ofstream(m.ini(), std::ios::binary | std::ios::trunc) << kIniInicial;
+    SetFileAttributesW(m.ini().c_str(), FILE_ATTRIBUTE_READONLY);
+    Arrancar(m, std::wstring(L"exportar ") + hex);
+    ComprobarIncrustacion(anfitrion, false, "captura del aviso");
+    ElegirDocumento({});
+    AceptarMensaje("No existe archivo");
+    caja = EsperarVentana(L"#32770", TituloAplicacion(), "el aviso de que no se pudo escribir");
+    Esperar([] { return false; }, 1000);
+    GuardarBmp(caja, carpeta / L"resultado_no_escrito_windows.bmp");
+    AceptarMensaje("el aviso de que no se pudo escribir");
+    EsperarFin("tras el aviso");
+    SetFileAttributesW(m.ini().c_str(), FILE_ATTRIBUTE_NORMAL);
     DestroyWindow(anfitrion);
     return g_fallos;
 }
@@ -798,12 +907,15 @@ int wmain(int argc, wchar_t** argv) {
         r = Marcos(argv[2], argv[3]);
     } else if (orden == L"hospedado" && (argc == 5 || argc == 6)) {
         r = Hospedado(std::wstring(argv[2]) == L"hijo", argv[3], argv[4], argc == 6 ? fs::path(argv[5]) : fs::path());
+    } else if (orden == L"escritura" && argc == 4) {
+        r = Escritura(argv[2], argv[3]);
     } else if (orden == L"captura" && argc == 5) {
         r = Captura(argv[2], argv[3], argv[4]);
     } else {
         std::fprintf(stderr,
                      "uso: prueba_ventanas geometria PROGRAMA | marcos PROGRAMA DOCUMENTO |\n"
-                     "     hospedado hijo|wine PROGRAMA DOCUMENTO [SIMULADOR] | captura PROGRAMA DOCUMENTO CARPETA\n");
+                     "     hospedado hijo|wine PROGRAMA DOCUMENTO [SIMULADOR] | escritura CASO CARPETA |\n"
+                     "     captura PROGRAMA DOCUMENTO CARPETA\n");
         return 2;
     }
     Terminar();

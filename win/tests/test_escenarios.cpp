@@ -167,23 +167,35 @@ TEST_F(VentanaPrincipalWin32, TablaDeEventosComun) {
 }
 
 TEST_F(VentanaPrincipalWin32, ElAnfitrionDesapareceYQuedaElResultado) {
-    // The host's window is destroyed while ours sits in it: the result code is
-    // still written for the host.
-    for (win::Hospedaje h : {win::Hospedaje::Hijo, win::Hospedaje::Automatico}) {
-        HWND anfitrion = CrearAnfitrion();
-        win::TMForm f(Config({"nada", Hexadecimal(anfitrion)}), GetModuleHandleW(nullptr), h, Usuario(usuario));
-        ASSERT_TRUE(f.Abrir());
-        Atender();
-        DestroyWindow(anfitrion);
-        // The owned window goes with its owner; the timer notices too.
-        for (int i = 0; i < 20 && f.Ventana(); ++i) {
-            Sleep(20);
+    // The host's window is destroyed while ours sits in it: the window goes
+    // too, and the result code is still written for the host, or, where it
+    // cannot be (a folder stands in its place), the user is told once.
+    for (bool escribible : {true, false})
+        for (win::Hospedaje h : {win::Hospedaje::Hijo, win::Hospedaje::Automatico}) {
+            SCOPED_TRACE(std::string(escribible ? "escribible" : "no escribible") +
+                         (h == win::Hospedaje::Hijo ? " (hija)" : " (automatico)"));
+            usuario.errores.clear();
+            if (!escribible) fs::create_directory(dir / "Mirantel.ini");
+            HWND anfitrion = CrearAnfitrion();
+            win::TMForm f(Config({"nada", Hexadecimal(anfitrion)}), GetModuleHandleW(nullptr), h, Usuario(usuario));
+            ASSERT_TRUE(f.Abrir());
             Atender();
+            DestroyWindow(anfitrion);
+            // The owned window goes with its owner; the timer notices too.
+            for (int i = 0; i < 40 && f.Ventana(); ++i) {
+                Sleep(20);
+                Atender();
+            }
+            EXPECT_EQ(f.Ventana(), nullptr);
+            EXPECT_TRUE(f.Logica().Cerrada());
+            if (escribible) {
+                EXPECT_EQ(prueba::LeerArchivo(dir / "Mirantel.ini"), "[Transformadores]\r\nTransformado=0\r\n");
+                EXPECT_TRUE(usuario.errores.empty());
+            } else {
+                EXPECT_EQ(usuario.errores.size(), 1u);
+            }
+            fs::remove(dir / "Mirantel.ini");
         }
-        EXPECT_EQ(f.Ventana(), nullptr);
-        EXPECT_EQ(prueba::LeerArchivo(dir / "Mirantel.ini"), "[Transformadores]\r\nTransformado=0\r\n");
-        fs::remove(dir / "Mirantel.ini");
-    }
 }
 
 TEST_F(VentanaPrincipalWin32, ColoresDeLosPanelesYCursorDeEspera) {
