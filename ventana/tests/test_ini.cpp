@@ -10,6 +10,10 @@
 #include "pruebas/apoyo.h"
 #include "ventana/ini.h"
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,5 +131,22 @@ TEST(Ini, ArchivoReescritoEnSuSitio) {
         EXPECT_EQ(prueba::Contenido(dir.Ruta()).size(), 2u);  // nothing left beside it
     }
 }
+
+#if !defined(_WIN32)
+// A folder the user may not write into, holding a file the user may write.
+TEST(Ini, CarpetaSinPermisoDeEscritura) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root no respeta los permisos";
+    prueba::CarpetaTemporal dir("tmv-ini");
+    const fs::path ini = dir / "Mirantel.ini";
+    ASSERT_TRUE(EscribirArchivo(ini, "[General]\nA=b\n[Transformadores]\nTransformado=0\n"));
+    fs::permissions(dir.Ruta(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::error_code ec = ventana::EscribirValorIniArchivo(ini, "Transformadores", "Transformado", "1");
+    fs::permissions(dir.Ruta(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_EQ(LeerArchivo(ini), "[General]\nA=b\n[Transformadores]\nTransformado=1\n");
+    EXPECT_EQ(prueba::Contenido(dir.Ruta()).size(), 1u);
+}
+#endif
 
 }  // namespace

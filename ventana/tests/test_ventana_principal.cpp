@@ -314,11 +314,14 @@ TEST(VentanaPrincipal, ResultadoDondeSePuedaEscribir) {
         EXPECT_TRUE(v.FormClose(b.ui));
         EXPECT_TRUE(v.FormClose(b.ui));  // a second close writes and tells nothing more
         EXPECT_TRUE(v.Cerrada());
-        if (c.ini != Ini::Carpeta) EXPECT_EQ(LeerArchivo(b.Ini()), c.iniDespues ? escrito : inicial);
-        if (c.conCopia)
+        if (c.ini != Ini::Carpeta) {
+            EXPECT_EQ(LeerArchivo(b.Ini()), c.iniDespues ? escrito : inicial);
+        }
+        if (c.conCopia) {
             EXPECT_EQ(LeerArchivo(virtual_), c.copiaDespues ? "[Transformadores]\r\nTransformado=1\r\n" : copia);
-        else
+        } else {
             EXPECT_FALSE(fs::exists(virtual_));
+        }
         if (c.iniDespues || c.copiaDespues) {
             EXPECT_TRUE(b.ui.errores.empty());
         } else {
