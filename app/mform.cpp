@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +20,32 @@
 #include "app/interaccion_qt.h"
 #include "ventana/configuracion.h"
 
+#if defined(Q_OS_LINUX)
+#include <xcb/xcb.h>
+#endif
+
 namespace app {
 
 namespace {
+
+// Whether the X window `id` is still there (true where it cannot be asked).
+bool VentanaExiste(WId id) {
+#if defined(Q_OS_LINUX)
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return true;
+    xcb_generic_error_t* error = nullptr;  // asked for, so it is not reported as a fault
+    xcb_get_window_attributes_reply_t* r =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(id)), &error);
+    const bool existe = r != nullptr || (error && error->error_code != XCB_WINDOW);
+    std::free(r);
+    std::free(error);
+    return existe;
+#else
+    (void)id;
+    return true;
+#endif
+}
 
 std::vector<std::string> Ansi(const QStringList& argumentos) {
     std::vector<std::string> r;
@@ -55,7 +79,8 @@ TMForm::TMForm(ConfiguracionVentana config, QWidget* padre)
                                             std::move(config.exportar), std::move(config.importar),
                                             std::move(config.carpetaTrabajo), std::move(config.carpetaDocumentos),
                                             std::move(config.archivoPreferencias),
-                                            std::move(config.documentoInicial)},
+                                            std::move(config.documentoInicial),
+                                            /*archivoIniVirtual: Windows only*/ {}},
               *this) {
     setObjectName(QStringLiteral("MForm"));
     setWindowTitle(QStringLiteral("Exportar e importar datos entre Mirantel y Veldra"));
@@ -143,6 +168,13 @@ void TMForm::Incrustar(std::uint32_t manejador) {
         propia->setParent(anfitrion);
         propia->setPosition(0, 0);
         anfitrion_ = anfitrion;
+        // The host's window may go (its program ends) while this one waits in
+        // it: then this one closes too, as soon as no run holds it.
+        auto* vigilancia = new QTimer(this);
+        connect(vigilancia, &QTimer::timeout, this, [this, manejador] {
+            if (!VentanaExiste(static_cast<WId>(manejador))) close();
+        });
+        vigilancia->start(250);
     } else {
         delete anfitrion;
     }

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libexpat1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxcb1-dev
   fonts-liberation
   python3 python3-dbfread shapelib
   xvfb xauth x11-apps x11-utils xdotool

@@ -3,7 +3,8 @@
 # open dialog answers with the document) started with "exportar" and xlogo's
 # window id. The program must become xlogo's child, convert a
 # one-frame document into a fresh working folder, write 1 into Mirantel.ini
-# beside its own executable, and end.
+# beside its own executable, and end. Then a host that goes first: the
+# program ends with it.
 # Usage: incrustado_x11.sh TRANSMIRANTELVELDRA SOURCE_DIR   (exit 77: skipped)
 # It runs on an Xvfb display of its own when Xvfb is installed.
 set -euo pipefail
@@ -59,18 +60,22 @@ for bloque in arbol.getroot().iter('grupo_datos'):
 arbol.write(sys.argv[2], encoding='UTF-8', xml_declaration=True)
 PY
 
-xlogo -geometry 700x320+20+20 -title tmv-anfitrion 2>"$T/xlogo.err" &
-XLOGO=$!
-PIDS+=($XLOGO)
-ANFITRION=""
-for _ in $(seq 300); do
-  ANFITRION=$(xwininfo -root -tree 2>/dev/null | awk '/"tmv-anfitrion"/ {print $1; exit}')
-  [ -n "$ANFITRION" ] && break
-  kill -0 "$XLOGO" 2>/dev/null || falla "xlogo termino: $(cat "$T/xlogo.err")"
-  sleep 0.1
-done
-[ -n "$ANFITRION" ] || falla "xlogo no aparecio"
-HEX=$(printf '%x' "$ANFITRION")
+# A host window titled $1: sets XLOGO (its process), ANFITRION and HEX (its id).
+abrir_anfitrion() {
+  xlogo -geometry 700x320+20+20 -title "$1" 2>"$T/xlogo.err" &
+  XLOGO=$!
+  PIDS+=($XLOGO)
+  ANFITRION=""
+  for _ in $(seq 300); do
+    ANFITRION=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\"" '$0 ~ t {print $1; exit}')
+    [ -n "$ANFITRION" ] && break
+    kill -0 "$XLOGO" 2>/dev/null || falla "xlogo termino: $(cat "$T/xlogo.err")"
+    sleep 0.1
+  done
+  [ -n "$ANFITRION" ] || falla "xlogo no aparecio"
+  HEX=$(printf '%x' "$ANFITRION")
+}
+abrir_anfitrion tmv-anfitrion
 
 QT_QPA_PLATFORM=xcb TMV_CARPETA_TRABAJO="$T/mtemp" \
   "$T/programa/$(basename "$PROGRAMA")" --documento "$T/centro.xml" exportar "$HEX" 2>"$T/err" &
@@ -101,4 +106,23 @@ wait "$PROGRAMA_PID" || falla "el programa termino con error"
 
 grep -q $'^Transformado=1\r$' "$T/programa/Mirantel.ini" || falla "Mirantel.ini no contiene Transformado=1"
 [ -f "$T/mtemp/PROFT.DBF" ] || falla "no se crearon las tablas de trabajo"
-echo "1 passed, 0 failed"
+
+# The host's window goes while the program waits in it (a word that starts
+# no run): the program ends too, and leaves 0 for the host.
+rm -f "$T/programa/Mirantel.ini"
+abrir_anfitrion tmv-anfitrion-2
+QT_QPA_PLATFORM=xcb TMV_CARPETA_TRABAJO="$T/mtemp" \
+  "$T/programa/$(basename "$PROGRAMA")" mostrar "$HEX" 2>"$T/err" &
+PROGRAMA_PID=$!
+PIDS+=($PROGRAMA_PID)
+for _ in $(seq 300); do
+  xwininfo -children -id "$ANFITRION" 2>/dev/null | grep -q '"Exportar e importar datos entre Mirantel y Veldra"' && break
+  kill -0 "$PROGRAMA_PID" 2>/dev/null || falla "el programa termino antes de irse la anfitriona"
+  sleep 0.1
+done
+kill "$XLOGO"
+for _ in $(seq 100); do kill -0 "$PROGRAMA_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$PROGRAMA_PID" 2>/dev/null && falla "el programa sigue tras irse la ventana anfitriona"
+wait "$PROGRAMA_PID" || falla "el programa termino con error tras irse la anfitriona"
+grep -q $'^Transformado=0\r$' "$T/programa/Mirantel.ini" || falla "Mirantel.ini no contiene Transformado=0"
+echo "2 passed, 0 failed"
