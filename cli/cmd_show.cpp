@@ -58,7 +58,7 @@ int ComandoShow(const Argumentos& args) {
     }
     std::string salida;
     try {
-        tablas::Tabla t = tablas::Tabla::Abrir(archivo, tablas::Acceso::Compartido);
+        tablas::Tabla t = tablas::Tabla::Abrir(core::RutaDeUtf8(archivo), tablas::Acceso::Compartido);
         const auto& campos = t.Campos();
         std::string linea;
         for (std::size_t i = 0; i < campos.size(); ++i) {

@@ -15,7 +15,7 @@ fallos=0
 falla() { echo "FALLO: $*"; fallos=$((fallos + 1)); }
 
 CARPETA=$(printf 'Centro A\u00f1o 2025 \u20ac')  # UTF-8
-mkdir -p "$T/$CARPETA"
+mkdir -p "$T/$CARPETA/MTEMP"
 cp "$SRC/examples/horario_ies_ejemplo.xml" "$T/$CARPETA/horario.xml"
 corre() { "$@" >"$T/out" 2>"$T/err" </dev/null || falla "$*: $(cat "$T/out" "$T/err")"; }
 
