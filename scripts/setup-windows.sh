@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the Windows build needs, from Debian's packages, only when
 # something is missing: the MinGW-w64 cross compiler (posix threads), Wine to
-# run the result, Xvfb for the window tests, NSIS for the installer, and an
+# run the result, Xvfb for the window tests (and Wine's own fonts for their
+# pictures, win/tests/capturas.sh), NSIS for the installer, and an
 # entry for Debian's source packages (the dependencies are built for MinGW
 # from them), and chmcmd and chmlib's tools for the compiled help files. Run as root (or with sudo available).
 set -euo pipefail
@@ -15,7 +16,7 @@ PACKAGES=(
   dpkg-dev
   cmake make zip unzip
   googletest
-  xvfb
+  xvfb fonts-wine
 )
 
 SUDO=""
