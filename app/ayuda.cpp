@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QWidget>
 
 #include "app/componentes.h"
@@ -17,14 +16,6 @@ namespace app {
 namespace {
 
 bool VisorDelSistema(const PeticionAyuda& peticion) {
-#ifdef _WIN32
-    const QString chm = QDir(QCoreApplication::applicationDirPath()).filePath(peticion.archivo);
-    if (QFileInfo::exists(chm)) {
-        QString destino = QDir::toNativeSeparators(chm);
-        if (peticion.tema > 0) destino += QStringLiteral("::/topic%1.html").arg(peticion.tema);
-        if (QProcess::startDetached(QStringLiteral("hh.exe"), {destino})) return true;
-    }
-#endif
     if (!QFileInfo::exists(peticion.pagina.toLocalFile())) return false;
     return QDesktopServices::openUrl(peticion.pagina);
 }
@@ -37,7 +28,6 @@ Ayuda& Ayuda::Aplicacion() {
 }
 
 QString Ayuda::CarpetaGuia() const {
-    if (!carpetaGuia_.isEmpty()) return carpetaGuia_;
     return QString::fromStdU16String(ventana::CarpetaGuiaAyuda().u16string());
 }
 
@@ -60,18 +50,12 @@ void Ayuda::Mostrar(const PeticionAyuda& peticion, QWidget* ventana) {
     if (mostrada) return;
     // A gentle note that does not block the window.
     const QString pagina = QDir::toNativeSeparators(peticion.pagina.toLocalFile());
-#ifdef _WIN32
-    // Windows names its compiled help file, which the user may have beside the program.
-    const QString texto = QStringLiteral("No se pudo abrir la ayuda (%1).\nPuede leerla en su navegador: %2")
-                              .arg(peticion.archivo, pagina);
-#else
-    // Elsewhere the help is the HTML guide alone: name it, not a Windows help file.
+    // The help is the HTML guide alone: name it, not a Windows help file.
     const QString texto =
         QFileInfo::exists(peticion.pagina.toLocalFile())
             ? QStringLiteral("No se pudo abrir la gu\u00eda de ayuda en el navegador.\n"
                              "\u00c1brala usted mismo: %1").arg(pagina)
             : QStringLiteral("No se encuentra la gu\u00eda de ayuda (%1).\nReinstale el programa.").arg(pagina);
-#endif
     auto* aviso = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kTituloAplicacion), texto, QMessageBox::Ok,
                                   DuenioDialogos(ventana));
     AnchoMinimo(*aviso, 0);

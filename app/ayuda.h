@@ -1,10 +1,9 @@
 #pragma once
 // The application's help: the current help file ("VLDRA.chm" at start-up,
 // "VELDRA.chm" once the help button was used), topic 3 for F1 and the
-// contents page for the help button. On Windows the compiled help file beside
-// the program is used when present; otherwise the HTML guide in the folder
-// "help" beside the program opens in the desktop's browser. A request never
-// blocks the window.
+// contents page for the help button. The HTML guide in the folder "help"
+// beside the program opens in the desktop's browser. A request never blocks
+// the window.
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -30,11 +29,9 @@ public:
 
     static Ayuda& Aplicacion();   // the one help of the process
 
-    QString ArchivoAyuda() const { return archivo_; }
     void FijarArchivoAyuda(const QString& archivo) { archivo_ = archivo; }
 
-    // The folder of the HTML guide (default: "help" beside the program).
-    void FijarCarpetaGuia(const QString& carpeta) { carpetaGuia_ = carpeta; }
+    // The folder of the HTML guide: "help" beside the program.
     QString CarpetaGuia() const;
 
     void FijarVisor(Visor visor) { visor_ = std::move(visor); }
@@ -50,7 +47,6 @@ private:
     void Mostrar(const PeticionAyuda& peticion, QWidget* ventana);
 
     QString archivo_ = QString::fromLatin1(kAyudaInicial);
-    QString carpetaGuia_;
     Visor visor_;
 };
 

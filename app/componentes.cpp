@@ -16,7 +16,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "ventana/colocacion.h"
 
 // The icon's pictures are resources of this static library; a program pulls
@@ -89,10 +89,10 @@ QLabel* CrearEtiqueta(QWidget* padre, const char* nombre, const QString& texto, 
 }
 
 QString DesdeAnsi(const std::string& textoAnsi) {
-    return QString::fromStdString(exchange::AnsiAUtf8(textoAnsi));
+    return QString::fromStdString(core::AnsiAUtf8(textoAnsi));
 }
 
-std::string AAnsi(const QString& texto) { return exchange::Utf8AAnsi(texto.toStdString()); }
+std::string AAnsi(const QString& texto) { return core::Utf8AAnsi(texto.toStdString()); }
 
 QString TextoParaMostrar(const std::string& textoAnsi) {
     QString t = DesdeAnsi(textoAnsi);

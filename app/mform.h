@@ -46,7 +46,6 @@ public:
     ~TMForm() override;
 
     const ventana::VentanaPrincipal& Logica() const { return logica_; }
-    bool Incrustada() const { return anfitrion_ != nullptr; }
 
     // Handlers.
     void FormCreate();

@@ -12,19 +12,10 @@
 #include "app/ayuda.h"
 #include "app/componentes.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace app {
 
 QColor ColorTextoTituloInactivo() {
-#ifdef _WIN32
-    const DWORD c = GetSysColor(COLOR_INACTIVECAPTIONTEXT);
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-#else
     return QColor(212, 208, 200);  // the classic Windows scheme's value
-#endif
 }
 
 TPlantillas::TPlantillas(core::DatosMarcos marcos, core::Interaccion* ui, QWidget* padre)

@@ -14,7 +14,7 @@
 #include "app/ayuda.h"
 #include "app/componentes.h"
 #include "core/consola.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "ventana/argumentos.h"
 
 namespace app {
@@ -48,11 +48,10 @@ int EjecutarPrograma(int argc, char** argv, FabricaInteraccion interaccion,
     if (argc > 1) {
         const ventana::LineaDeOrdenes linea = ventana::InterpretarLinea({AAnsi(QString::fromLocal8Bit(argv[1]))});
         if (linea.peticion == ventana::PeticionLinea::Ayuda || linea.peticion == ventana::PeticionLinea::Version) {
-            core::EscribirSalida(stdout, exchange::AnsiAUtf8(linea.texto));
+            core::EscribirSalida(stdout, core::AnsiAUtf8(linea.texto));
             return 0;
         }
     }
-#if !defined(_WIN32) && !defined(__APPLE__)
     const char* plataforma = std::getenv("QT_QPA_PLATFORM");
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -60,7 +59,6 @@ int EjecutarPrograma(int argc, char** argv, FabricaInteraccion interaccion,
         std::fputs(kSinPantalla, stderr);
         return 1;
     }
-#endif
     qInstallMessageHandler(MensajesDelToolkit);
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kTituloAplicacion));
@@ -82,7 +80,7 @@ int EjecutarPrograma(int argc, char** argv, FabricaInteraccion interaccion,
     const ventana::LineaDeOrdenes linea = ventana::InterpretarLinea(ansi);
     const bool respuesta =
         linea.peticion == ventana::PeticionLinea::Ayuda || linea.peticion == ventana::PeticionLinea::Version;
-    if (!linea.texto.empty()) core::EscribirSalida(respuesta ? stdout : stderr, exchange::AnsiAUtf8(linea.texto));
+    if (!linea.texto.empty()) core::EscribirSalida(respuesta ? stdout : stderr, core::AnsiAUtf8(linea.texto));
     if (linea.peticion == ventana::PeticionLinea::Incorrecta) return 2;
     if (respuesta) return 0;
     ConfiguracionVentana config = ConfiguracionPredeterminada(lista);

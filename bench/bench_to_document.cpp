@@ -33,7 +33,7 @@
 #include "core/memoria.h"
 #include "core/mensajes.h"
 #include "core/reloj.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "tables/archivos.h"
 #include "tables/esquemas.h"
 #include "tables/tabla.h"
@@ -174,7 +174,7 @@ void Ejecutar(const Escenario& e) {
     op.carpetaTrabajo = e.trabajo;
     op.reloj = &kReloj;
     if (const auto r = to_document::ConvertirTablasADocumento(e.documento, op); !r.Finalizado()) {
-        std::fprintf(stderr, "la ejecuci\xC3\xB3n fall\xC3\xB3: %s\n", exchange::AnsiAUtf8(r.mensaje).c_str());
+        std::fprintf(stderr, "la ejecuci\xC3\xB3n fall\xC3\xB3: %s\n", core::AnsiAUtf8(r.mensaje).c_str());
         std::exit(1);
     }
 }
@@ -188,7 +188,7 @@ void Escapar(std::string& out, std::string_view v) {
             case '>': out += "&gt;"; break;
             default:
                 if (static_cast<unsigned char>(c) < 0x80) out += c;
-                else out += exchange::AnsiAUtf8(std::string_view(&c, 1));
+                else out += core::AnsiAUtf8(std::string_view(&c, 1));
         }
     }
 }
@@ -433,10 +433,7 @@ EscenarioEscuelas PrepararEscuelas(int escuelas) {
         EscribirTramos(t, p, 495, 540, 55);
     }
     {
-        const tablas::Esquema soluc{"SOLUC",
-                                    {{"PROF", 'C', 10}, {"DIA", 'N', 2}, {"HORA", 'N', 2}, {"MARCO", 'C', 1},
-                                     {"ASIG", 'C', 10}, {"CODGRUPO", 'C', 10}, {"TAREA", 'C', 10}, {"AULA", 'C', 10}},
-                                    {}};
+        const tablas::Esquema& soluc = tablas::esquemas::SOLUC();
         tablas::BorrarSiExiste(e.trabajo, "SOLUC.DBF");
         Tabla::Crear(e.trabajo, soluc, kReloj);
         Tabla t = abrir("SOLUC");

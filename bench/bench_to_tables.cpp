@@ -41,7 +41,7 @@
 #include "core/interaccion.h"
 #include "core/memoria.h"
 #include "core/reloj.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "tables/esquemas.h"
 #include "tables/tabla.h"
 #include "to_tables/conversion.h"
@@ -391,7 +391,7 @@ std::string Convertir(const Tamano& t) {
     to_tables::OpcionesConversion op{t.trabajo, t.referencia, nullptr};
     UsuarioBench ui;
     const core::Resultado r = to_tables::ConvertirDocumentoATablas(t.documento, ui, op);
-    return r.Finalizado() ? std::string() : exchange::AnsiAUtf8(r.mensaje);
+    return r.Finalizado() ? std::string() : core::AnsiAUtf8(r.mensaje);
 }
 // The same, false (with the error set on `st`) when it does not finish.
 bool Convertir(const Tamano& t, benchmark::State& st) {

@@ -8,7 +8,7 @@
 #include "cli/comandos.h"
 #include "cli/informe_lote.h"
 #include "core/sistema.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "tables/archivos.h"
 #include "to_tables/comprobacion.h"
 
@@ -88,7 +88,7 @@ int ComandoCheck(const Argumentos& args) {
             } else if (opcion == "--informe") {
                 informe = valor;
             } else {
-                opciones.marcos.push_back(exchange::Utf8AAnsi(valor));
+                opciones.marcos.push_back(core::Utf8AAnsi(valor));
             }
         } else if (const std::string motivo = TomarDocumento(a, documento); !motivo.empty()) {
             return ErrorUso(motivo);

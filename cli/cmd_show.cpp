@@ -5,7 +5,7 @@
 #include "cli/comandos.h"
 #include "core/consola.h"
 #include "core/sistema.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "tables/tabla.h"
 
 namespace cli {
@@ -23,7 +23,7 @@ const char* kAyudaShow =
 
 // Appends one CSV value, quoted when it holds a comma, a quote or a line break.
 void AgregarValor(std::string& linea, const std::string& ansi) {
-    std::string v = exchange::AnsiAUtf8(ansi);
+    std::string v = core::AnsiAUtf8(ansi);
     if (v.find_first_of(",\"\r\n") == std::string::npos) {
         linea += v;
         return;

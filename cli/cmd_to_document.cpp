@@ -8,7 +8,7 @@
 #include "core/sistema.h"
 #include "cli/interaccion_lote.h"
 #include "core/reloj.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "tables/archivos.h"
 #include "to_document/conversion.h"
 

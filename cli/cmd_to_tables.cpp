@@ -11,7 +11,7 @@
 #include "core/sistema.h"
 #include "cli/interaccion_lote.h"
 #include "core/errores.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "exchange/documento.h"
 #include "exchange/texto.h"
 #include "tables/archivos.h"
@@ -149,7 +149,7 @@ private:
                     if (n < 1 || static_cast<std::size_t>(n) > entradas.size()) throw core::ErrorConversion(palabra);
                     seleccion[static_cast<std::size_t>(n - 1)] = true;
                 } catch (const core::ErrorConversion&) {
-                    EscribirLinea(stdout, "'" + core::Recortado(exchange::Utf8AAnsi(palabra)) + "' no es un n\xFAmero de la lista.");
+                    EscribirLinea(stdout, "'" + core::Recortado(core::Utf8AAnsi(palabra)) + "' no es un n\xFAmero de la lista.");
                     bien = false;
                 }
             }
@@ -197,7 +197,7 @@ int ComandoToTables(const Argumentos& args) {
             if (opcion == "--workdir") carpeta = core::RutaDeUtf8(valor);
             else if (opcion == "--reference") referencia = core::RutaDeUtf8(valor);
             else if (opcion == "--informe") informe = core::RutaDeUtf8(valor);
-            else marcos.push_back(exchange::Utf8AAnsi(valor));
+            else marcos.push_back(core::Utf8AAnsi(valor));
         } else if (const std::string motivo = TomarDocumento(a, documento); !motivo.empty()) {
             return ErrorUso(motivo);
         }

@@ -6,7 +6,7 @@
 
 #include "cli/comandos.h"
 #include "core/sistema.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +83,7 @@ std::optional<std::string> SalidaInforme::Escribir(const core::Resultado& result
 
 std::optional<std::string> SalidaInforme::EscribirJson(const std::string& jsonAnsi) const {
     if (archivo_.empty()) return std::nullopt;
-    const std::string json = exchange::AnsiAUtf8(jsonAnsi);
+    const std::string json = core::AnsiAUtf8(jsonAnsi);
     if (const std::error_code e = core::ReemplazarArchivo(archivo_, json, kSufijoTemporal))
         return "no se pudo escribir el informe '" + core::TextoRuta(archivo_) + "': " +
                core::RazonSistema(e, archivo_.parent_path());

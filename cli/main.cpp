@@ -10,12 +10,12 @@
 #include "core/errores.h"
 #include "core/memoria.h"
 #include "core/sistema.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 
 namespace cli {
 
 void EscribirTexto(std::FILE* flujo, std::string_view textoAnsi) {
-    const std::string utf8 = exchange::AnsiAUtf8(textoAnsi);
+    const std::string utf8 = core::AnsiAUtf8(textoAnsi);
     core::EscribirSalida(flujo, utf8);
 }
 
@@ -30,12 +30,12 @@ int ErrorDeUso(std::string_view orden, const std::string& motivoAnsi, std::strin
 }
 
 std::string OpcionDesconocida(const std::string& argumento) {
-    return "opci\xF3n desconocida '" + core::Recortado(exchange::Utf8AAnsi(argumento)) + "'";
+    return "opci\xF3n desconocida '" + core::Recortado(core::Utf8AAnsi(argumento)) + "'";
 }
 
 std::string TomarDocumento(const std::string& argumento, std::optional<std::string>& documento) {
     if (argumento.size() > 1 && argumento[0] == '-') return OpcionDesconocida(argumento);
-    if (documento) return "sobra el argumento '" + core::Recortado(exchange::Utf8AAnsi(argumento)) + "'";
+    if (documento) return "sobra el argumento '" + core::Recortado(core::Utf8AAnsi(argumento)) + "'";
     documento = argumento;
     return {};
 }
@@ -106,7 +106,7 @@ int Principal(const std::vector<std::string>& argumentos) {
         if (orden == "to-tables") return cli::ComandoToTables(resto);
         if (orden == "to-document") return cli::ComandoToDocument(resto);
         if (orden == "check") return cli::ComandoCheck(resto);
-        return cli::ErrorDeUso("", "orden desconocida '" + exchange::Utf8AAnsi(orden) + "'", kAyuda);
+        return cli::ErrorDeUso("", "orden desconocida '" + core::Utf8AAnsi(orden) + "'", kAyuda);
     } catch (const std::exception&) {
         // Whatever a command did not turn into its own message (no memory left).
         cli::EscribirLinea(stderr, core::ResultadoDeError(std::current_exception()).mensaje);

@@ -18,7 +18,7 @@ import sys
 CAPAS = {
     "core": [],
     "exchange": ["core"],
-    "tables": ["core", "exchange"],
+    "tables": ["core"],
     "to_tables": ["core", "exchange", "tables"],
     "to_document": ["core", "exchange", "tables"],
     "ventana": ["core", "exchange", "tables", "to_tables", "to_document"],

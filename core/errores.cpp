@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/ansi.h"
+#include "core/entero.h"
 #include "core/mensajes.h"
 #include "core/sistema.h"
 
@@ -70,23 +71,9 @@ ErrorConversion::ErrorConversion(const std::string& textoAnsi, const std::string
     : ErrorEjecucion(MensajeConversion(textoAnsi) + " (" + dondeAnsi + ")") {}
 
 int ConvertirEntero(const std::string& texto) {
-    const char* p = texto.data();
-    const char* fin = p + texto.size();
-    bool negativo = false;
-    if (p != fin && (*p == '+' || *p == '-')) {
-        negativo = (*p == '-');
-        ++p;
-    }
-    if (p == fin) throw ErrorConversion(texto);
-    std::int64_t valor = 0;
-    for (; p != fin; ++p) {
-        if (*p < '0' || *p > '9') throw ErrorConversion(texto);
-        valor = valor * 10 + (*p - '0');
-        if (valor > 2147483648LL) throw ErrorConversion(texto);
-    }
-    if (negativo) valor = -valor;
-    if (valor > 2147483647LL) throw ErrorConversion(texto);
-    return static_cast<int>(valor);
+    int valor = 0;
+    if (!LeerEntero(texto, valor)) throw ErrorConversion(texto);
+    return valor;
 }
 
 }  // namespace core

@@ -65,7 +65,6 @@ public:
     explicit Informe(Sentido sentido) : sentido_(sentido) {}
 
     Sentido ObtenerSentido() const { return sentido_; }
-    void FijarSentido(Sentido s) { sentido_ = s; }
 
     // Sets a count (replacing one of the same key, else appending it).
     void Contar(std::string_view clave, std::string_view texto, std::int64_t valor);

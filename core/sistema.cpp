@@ -95,8 +95,7 @@ std::errc ErrcDe(const std::error_code& ec) {
 }
 
 std::string TextoRuta(const std::filesystem::path& ruta) {
-    const auto u8 = ruta.u8string();
-    return Utf8AAnsi(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
+    return Utf8AAnsi(Utf8DeRuta(ruta));
 }
 
 std::filesystem::path RutaDeUtf8(std::string_view utf8) {

@@ -8,7 +8,7 @@
 
 #include "core/reloj.h"
 #include "core/sistema.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "tables/esquemas.h"
 #include "tables/tabla.h"
 
@@ -77,13 +77,13 @@ int main(int argc, char** argv) {
             }
             t.Agregar();
             t.EscribirTexto(0, campos[0]);
-            t.EscribirTexto(1, exchange::Utf8AAnsi(campos[1]));
-            t.EscribirTexto(2, exchange::Utf8AAnsi(campos[2]));
+            t.EscribirTexto(1, core::Utf8AAnsi(campos[1]));
+            t.EscribirTexto(2, core::Utf8AAnsi(campos[2]));
             t.Grabar();
         }
         t.Cerrar();
     } catch (const std::exception& e) {
-        std::cerr << exchange::AnsiAUtf8(e.what()) << "\n";
+        std::cerr << core::AnsiAUtf8(e.what()) << "\n";
         return 1;
     }
     return 0;

@@ -93,7 +93,7 @@ bool EsBlanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 struct Sondeo {
     enum class Marca { Ninguna, Utf8, Utf16LE, Utf16BE } marca = Marca::Ninguna;
     bool utf16SinMarca = false;          // "<?" in UTF-16 without a byte-order mark
-    Codificacion utf16Orden = Codificacion::Utf16LE;
+    core::Codificacion utf16Orden = core::Codificacion::Utf16LE;
     bool declarada = false;              // an 8-bit file declares an encoding...
     std::string nombre;                  // ...by this name
 };
@@ -137,10 +137,10 @@ Sondeo Sondear(std::string_view d) {
         s.marca = Sondeo::Marca::Utf16BE;
     } else if (byte(0) == '<' && byte(1) == 0 && byte(2) == '?' && byte(3) == 0) {
         s.utf16SinMarca = true;
-        s.utf16Orden = Codificacion::Utf16LE;
+        s.utf16Orden = core::Codificacion::Utf16LE;
     } else if (byte(0) == 0 && byte(1) == '<' && byte(2) == 0 && byte(3) == '?') {
         s.utf16SinMarca = true;
-        s.utf16Orden = Codificacion::Utf16BE;
+        s.utf16Orden = core::Codificacion::Utf16BE;
     } else {
         EncodingDeclarado(d, s);
     }
@@ -414,7 +414,7 @@ void Documento::Lector::AgregarAlValor(std::string_view texto) {
     if (n - 1 < 32 && CopiarAsciiCorto(d, texto.data(), n))
         usados_ += n;
     else
-        usados_ += Utf8AAnsiEn(texto, d, doc_.sustituidos_);
+        usados_ += core::Utf8AAnsiEn(texto, d, doc_.sustituidos_);
 }
 
 void Documento::Lector::AmpliarRegistro(std::size_t falta) {
@@ -613,7 +613,7 @@ void XMLCALL Documento::Lector::Texto(void* u, const XML_Char* s, int largo) {
 void Documento::Lector::AgregarTextoFuera(std::string_view texto) { AgregarTexto(texto); }
 
 void Documento::Lector::ConvertirAlValor(std::string_view texto) {
-    usados_ += Utf8AAnsiEn(texto, registro_.get() + usados_, doc_.sustituidos_);
+    usados_ += core::Utf8AAnsiEn(texto, registro_.get() + usados_, doc_.sustituidos_);
 }
 
 void Documento::Lector::TextoGeneral(std::string_view texto) {
@@ -701,15 +701,15 @@ void XMLCALL Documento::Lector::Declaracion(void* u, const XML_Char* version, co
     if (!encoding) return;
     // A byte-order mark decides the encoding; a declaration that names
     // another one is an error (as the XML recommendation has it).
-    const auto declarada = CodificacionPorNombre(encoding);
+    const auto declarada = core::CodificacionPorNombre(encoding);
     using M = Sondeo::Marca;
     const M marca = l.sondeo_.marca;
     bool contradice = false;
-    if (marca == M::Utf8) contradice = declarada != Codificacion::Utf8;
+    if (marca == M::Utf8) contradice = declarada != core::Codificacion::Utf8;
     if (marca == M::Utf16LE)
-        contradice = declarada != Codificacion::Utf16 && declarada != Codificacion::Utf16LE;
+        contradice = declarada != core::Codificacion::Utf16 && declarada != core::Codificacion::Utf16LE;
     if (marca == M::Utf16BE)
-        contradice = declarada != Codificacion::Utf16 && declarada != Codificacion::Utf16BE;
+        contradice = declarada != core::Codificacion::Utf16 && declarada != core::Codificacion::Utf16BE;
     if (contradice)
         l.Detener(std::string("declara la codificaci\xF3n '") + NombreLegible(encoding) +
                   "' pero empieza con la marca de orden de bytes de " +
@@ -729,7 +729,7 @@ void XMLCALL Documento::Lector::FinDoctype(void* u) { static_cast<Lector*>(u)->e
 void XMLCALL Documento::Lector::EntidadOmitida(void* u, const XML_Char* nombre, int esDeParametro) {
     auto& l = *static_cast<Lector*>(u);
     l.Detener(std::string(esDeParametro ? "entidad de par\xE1metro '%" : "entidad no declarada '&") +
-              Utf8AAnsi(nombre) + (esDeParametro ? "'" : ";'") +
+              core::Utf8AAnsi(nombre) + (esDeParametro ? "'" : ";'") +
               " (las declaraciones externas al documento no se leen)");
 }
 
@@ -742,17 +742,17 @@ int XMLCALL Documento::Lector::EntidadExterna(XML_Parser, const XML_Char*, const
 // invalid) and the 8-bit aliases of the table of names.
 int XMLCALL Documento::Lector::CodificacionDesconocida(void* u, const XML_Char* nombre, XML_Encoding* info) {
     auto& l = *static_cast<Lector*>(u);
-    const auto c = CodificacionPorNombre(nombre);
+    const auto c = core::CodificacionPorNombre(nombre);
     if (!c || l.sondeo_.marca != Sondeo::Marca::Ninguna || l.sondeo_.utf16SinMarca) return XML_STATUS_ERROR;
     for (int b = 0; b < 256; ++b) {
         int cp;
         switch (*c) {
-            case Codificacion::Windows1252:
-                cp = AnsiIndefinido(static_cast<unsigned char>(b)) ? -1
-                                                                   : static_cast<int>(AnsiACodigo(static_cast<unsigned char>(b)));
+            case core::Codificacion::Windows1252:
+                cp = core::AnsiIndefinido(static_cast<unsigned char>(b)) ? -1
+                                                                   : static_cast<int>(core::AnsiACodigo(static_cast<unsigned char>(b)));
                 break;
-            case Codificacion::Latin1: cp = b; break;
-            case Codificacion::Ascii: cp = b < 0x80 ? b : -1; break;
+            case core::Codificacion::Latin1: cp = b; break;
+            case core::Codificacion::Ascii: cp = b < 0x80 ? b : -1; break;
             default: return XML_STATUS_ERROR;  // the multi-byte ones come with the parser
         }
         info->map[b] = cp;
@@ -792,8 +792,8 @@ std::string Documento::Lector::MotivoDelAnalizador(XML_Error e) {
         return "la codificaci\xF3n declarada no es la de su marca de orden de bytes";
     if (e == XML_ERROR_PARTIAL_CHAR)
         return std::string("car\xE1" "cter incompleto al final del archivo en la codificaci\xF3n ") +
-               NombreCanonico(doc_.codificacion_);
-    const bool ochoBits = doc_.codificacion_ != Codificacion::Utf16LE && doc_.codificacion_ != Codificacion::Utf16BE;
+               core::NombreCanonico(doc_.codificacion_);
+    const bool ochoBits = doc_.codificacion_ != core::Codificacion::Utf16LE && doc_.codificacion_ != core::Codificacion::Utf16BE;
     int desplazamiento = 0, tam = 0;
     const char* contexto = XML_GetInputContext(parser_, &desplazamiento, &tam);
     if (!ochoBits || !contexto || desplazamiento < 0 || desplazamiento >= tam) return motivo;
@@ -808,7 +808,7 @@ std::string Documento::Lector::MotivoDelAnalizador(XML_Error e) {
     if (c == 0) return "contiene un car\xE1" "cter nulo (c\xF3" "digo 0)";
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
         return "contiene un car\xE1" "cter de control (c\xF3" "digo " + std::to_string(c) + ") que XML no admite";
-    if (c >= 0x80) return std::string("bytes no v\xE1lidos en la codificaci\xF3n ") + NombreCanonico(doc_.codificacion_);
+    if (c >= 0x80) return std::string("bytes no v\xE1lidos en la codificaci\xF3n ") + core::NombreCanonico(doc_.codificacion_);
     if (desplazamiento >= 2 && contexto[desplazamiento - 1] == '-' && contexto[desplazamiento - 2] == '-')
         return "un comentario contiene '--'";
     if (c > 0x20 && c < 0x7F) return std::string("car\xE1" "cter '") + char(c) + "' donde no se admite";
@@ -833,28 +833,28 @@ ResultadoCarga Documento::Lector::Leer(const std::filesystem::path& archivo) {
     const char* protocolo = nullptr;
     using M = Sondeo::Marca;
     switch (sondeo_.marca) {
-        case M::Utf8: doc_.codificacion_ = Codificacion::Utf8; break;
-        case M::Utf16LE: doc_.codificacion_ = Codificacion::Utf16LE; break;
-        case M::Utf16BE: doc_.codificacion_ = Codificacion::Utf16BE; break;
+        case M::Utf8: doc_.codificacion_ = core::Codificacion::Utf8; break;
+        case M::Utf16LE: doc_.codificacion_ = core::Codificacion::Utf16LE; break;
+        case M::Utf16BE: doc_.codificacion_ = core::Codificacion::Utf16BE; break;
         case M::Ninguna:
             if (sondeo_.utf16SinMarca) {
                 doc_.codificacion_ = sondeo_.utf16Orden;
             } else if (sondeo_.declarada) {
-                const auto c = CodificacionPorNombre(sondeo_.nombre);
+                const auto c = core::CodificacionPorNombre(sondeo_.nombre);
                 if (!c)
                     return Fallo(nombre,
                                  "declara la codificaci\xF3n '" + NombreLegible(sondeo_.nombre) +
-                                     "', que no se admite (se admiten " + kCodificacionesAdmitidas + ")",
+                                     "', que no se admite (se admiten " + core::kCodificacionesAdmitidas + ")",
                                  false);
-                if (*c == Codificacion::Utf16 || *c == Codificacion::Utf16LE || *c == Codificacion::Utf16BE)
+                if (*c == core::Codificacion::Utf16 || *c == core::Codificacion::Utf16LE || *c == core::Codificacion::Utf16BE)
                     return Fallo(nombre,
                                  "declara la codificaci\xF3n '" + NombreLegible(sondeo_.nombre) +
                                      "' pero no est\xE1 escrito en ella",
                                  false);
                 doc_.codificacion_ = *c;
-                protocolo = NombreCanonico(*c);
+                protocolo = core::NombreCanonico(*c);
             } else {
-                doc_.codificacion_ = Codificacion::Utf8;
+                doc_.codificacion_ = core::Codificacion::Utf8;
             }
             break;
     }
@@ -883,8 +883,8 @@ ResultadoCarga Documento::Lector::Leer(const std::filesystem::path& archivo) {
     // comment or attribute) is parsed again from its start with each new
     // piece: the piece then grows with it, so the work stays linear.
     std::optional<ValidadorUtf16> utf16;
-    if (doc_.codificacion_ == Codificacion::Utf16LE || doc_.codificacion_ == Codificacion::Utf16BE)
-        utf16.emplace(doc_.codificacion_ == Codificacion::Utf16BE);
+    if (doc_.codificacion_ == core::Codificacion::Utf16LE || doc_.codificacion_ == core::Codificacion::Utf16BE)
+        utf16.emplace(doc_.codificacion_ == core::Codificacion::Utf16BE);
     bool falloUtf16 = false;
     // Parses a piece, already in the parser's buffer or not.
     auto analizar = [&](char* datos, std::size_t largo, bool final, bool enBufer) -> bool {
@@ -957,7 +957,7 @@ void Documento::Vaciar() {
     libre_ = nullptr;
     quedan_ = 0;
     prologo_ = Prologo{};
-    codificacion_ = Codificacion::Utf8;
+    codificacion_ = core::Codificacion::Utf8;
     primerHijo_.reset();
     sustituidos_ = 0;
 }

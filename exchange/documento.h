@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/memoria.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "exchange/texto.h"
 
 namespace exchange {
@@ -121,8 +121,8 @@ public:
     const Registros& Bloque(std::string_view bloque) const;
 
     const Prologo& PrologoLeido() const { return prologo_; }
-    // The encoding the file was read in (never Codificacion::Utf16).
-    Codificacion CodificacionLeida() const { return codificacion_; }
+    // The encoding the file was read in (never core::Codificacion::Utf16).
+    core::Codificacion CodificacionLeida() const { return codificacion_; }
     bool TieneDeclaracion() const { return prologo_.declaracion; }
 
     // The text content (UTF-8, at least its first 16 characters) of the first
@@ -169,7 +169,7 @@ private:
     unsigned char* libre_ = nullptr;
     std::size_t quedan_ = 0;
     Prologo prologo_;
-    Codificacion codificacion_ = Codificacion::Utf8;
+    core::Codificacion codificacion_ = core::Codificacion::Utf8;
     std::optional<std::string> primerHijo_;
     std::size_t sustituidos_ = 0;
     std::function<void(const Documento&)> avisoPrimerHijo_;

@@ -16,7 +16,7 @@
 #include "core/copia.h"
 #include "core/errores.h"
 #include "core/sistema.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 
 namespace exchange {
 
@@ -28,16 +28,16 @@ const char* const kMarcaTemporal = ".tmv-";
 
 }  // namespace
 
-FormatoSalida FormatoSegunDeclaracion(const Prologo& prologo, Codificacion leida) {
-    const bool leidoUtf16 = leida == Codificacion::Utf16LE || leida == Codificacion::Utf16BE;
-    const FormatoSalida utf16{leida == Codificacion::Utf16BE ? Codificacion::Utf16BE : Codificacion::Utf16LE, true};
+FormatoSalida FormatoSegunDeclaracion(const Prologo& prologo, core::Codificacion leida) {
+    const bool leidoUtf16 = leida == core::Codificacion::Utf16LE || leida == core::Codificacion::Utf16BE;
+    const FormatoSalida utf16{leida == core::Codificacion::Utf16BE ? core::Codificacion::Utf16BE : core::Codificacion::Utf16LE, true};
     if (!prologo.declaracion || prologo.encoding.empty()) return leidoUtf16 ? utf16 : FormatoSalida{};
-    const auto c = CodificacionPorNombre(prologo.encoding);
+    const auto c = core::CodificacionPorNombre(prologo.encoding);
     if (!c)
-        throw core::ErrorEjecucion("El documento declara la codificaci\xF3n '" + Utf8AAnsi(prologo.encoding) +
+        throw core::ErrorEjecucion("El documento declara la codificaci\xF3n '" + core::Utf8AAnsi(prologo.encoding) +
                                    "', que no se puede escribir. Codificaciones admitidas: " +
-                                   kCodificacionesAdmitidas + ".");
-    if (*c == Codificacion::Utf16) return utf16;
+                                   core::kCodificacionesAdmitidas + ".");
+    if (*c == core::Codificacion::Utf16) return utf16;
     return FormatoSalida{*c, false};
 }
 
@@ -47,7 +47,7 @@ EscritorXML::EscritorXML(std::filesystem::path destino, FormatoSalida formato)
     for (int modo = 0; modo < 3; ++modo) {
         for (int b = 0; b < 256; ++b) {
             const std::size_t antes = pos_;
-            CodigoPunto(AnsiACodigo(static_cast<unsigned char>(b)), static_cast<Modo>(modo));
+            CodigoPunto(core::AnsiACodigo(static_cast<unsigned char>(b)), static_cast<Modo>(modo));
             Entrada& e = tabla_[modo][b];
             e.largo = static_cast<std::uint8_t>(pos_ - antes);
             std::memcpy(e.bytes, buffer_.data() + antes, e.largo);
@@ -62,8 +62,7 @@ EscritorXML::EscritorXML(std::filesystem::path destino, FormatoSalida formato)
     // A short name, whatever the destination's length: the start of its name,
     // this process's number (so that a later run knows when it is a dead
     // run's leftover) and a random part.
-    const auto u8 = destino_.filename().u8string();
-    std::string base(u8.begin(), u8.end());
+    std::string base = core::Utf8DeRuta(destino_.filename());
     std::size_t corte = std::min<std::size_t>(base.size(), 32);
     while (corte > 0 && corte < base.size() && (static_cast<unsigned char>(base[corte]) & 0xC0) == 0x80) --corte;
     base.resize(corte);
@@ -151,8 +150,7 @@ void BorrarTemporalesMuertos(const std::filesystem::path& carpeta) {
 #if defined(_WIN32)
     std::error_code ec;
     for (std::filesystem::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
-        const auto u8 = it->path().filename().u8string();
-        if (!TemporalMuerto(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()))) continue;
+        if (!TemporalMuerto(core::Utf8DeRuta(it->path().filename()))) continue;
         std::error_code e2;
         if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
         std::filesystem::remove(it->path(), e2);
@@ -222,25 +220,25 @@ void EscritorXML::CodigoPunto(char32_t cp, Modo modo) {
             cp = '?';
     }
     switch (formato_.codificacion) {
-        case Codificacion::Utf8:
-            pos_ += static_cast<std::size_t>(EscribirUtf8(cp, p));
+        case core::Codificacion::Utf8:
+            pos_ += static_cast<std::size_t>(core::EscribirUtf8(cp, p));
             return;
-        case Codificacion::Utf16:
-        case Codificacion::Utf16LE:
-        case Codificacion::Utf16BE:
-            pos_ += static_cast<std::size_t>(EscribirUtf16(cp, formato_.codificacion == Codificacion::Utf16BE, p));
+        case core::Codificacion::Utf16:
+        case core::Codificacion::Utf16LE:
+        case core::Codificacion::Utf16BE:
+            pos_ += static_cast<std::size_t>(core::EscribirUtf16(cp, formato_.codificacion == core::Codificacion::Utf16BE, p));
             return;
-        case Codificacion::Latin1:
-        case Codificacion::Windows1252:
-        case Codificacion::Ascii: {
+        case core::Codificacion::Latin1:
+        case core::Codificacion::Windows1252:
+        case core::Codificacion::Ascii: {
             int byte = -1;
             if (cp < 0x80) {
                 byte = static_cast<int>(cp);
-            } else if (formato_.codificacion == Codificacion::Latin1) {
+            } else if (formato_.codificacion == core::Codificacion::Latin1) {
                 if (cp < 0x100) byte = static_cast<int>(cp);
-            } else if (formato_.codificacion == Codificacion::Windows1252) {
+            } else if (formato_.codificacion == core::Codificacion::Windows1252) {
                 // The five bytes Windows-1252 leaves undefined are not written as bytes.
-                if (cp < 0x80 || cp > 0x9F) byte = CodigoAAnsi(cp);
+                if (cp < 0x80 || cp > 0x9F) byte = core::CodigoAAnsi(cp);
             }
             if (byte >= 0) {
                 p[0] = static_cast<char>(byte);
@@ -257,8 +255,8 @@ void EscritorXML::CodigoPunto(char32_t cp, Modo modo) {
 }
 
 void EscritorXML::Crudo(std::string_view ascii) {
-    if (formato_.codificacion == Codificacion::Utf16 || formato_.codificacion == Codificacion::Utf16LE ||
-        formato_.codificacion == Codificacion::Utf16BE) {
+    if (formato_.codificacion == core::Codificacion::Utf16 || formato_.codificacion == core::Codificacion::Utf16LE ||
+        formato_.codificacion == core::Codificacion::Utf16BE) {
         for (char c : ascii) CodigoPunto(static_cast<unsigned char>(c), kCrudo);
         return;
     }
@@ -295,7 +293,7 @@ void EscritorXML::Utf8(std::string_view s, Modo modo) {
     std::size_t i = 0;
     char32_t cp = 0;
     while (i < s.size()) {
-        if (!LeerUtf8(s, i, cp))
+        if (!core::LeerUtf8(s, i, cp))
             throw core::ErrorEjecucion("No se puede escribir el archivo '" + core::TextoRuta(destino_) +
                                        "': un texto no es UTF-8 v\xE1lido.");
         CodigoPunto(cp, modo);
@@ -361,8 +359,8 @@ void EscritorXML::Atributo(std::string_view nombre, std::string_view valorAnsi) 
     // In a byte-oriented output, a value whose bytes stand for themselves
     // is copied with the markup around it.
     if (const std::size_t n = nombre.size() + valorAnsi.size() + 4;
-        n <= buffer_.size() && formato_.codificacion != Codificacion::Utf16 &&
-        formato_.codificacion != Codificacion::Utf16LE && formato_.codificacion != Codificacion::Utf16BE) {
+        n <= buffer_.size() && formato_.codificacion != core::Codificacion::Utf16 &&
+        formato_.codificacion != core::Codificacion::Utf16LE && formato_.codificacion != core::Codificacion::Utf16BE) {
         bool directo = true;
         for (char c : valorAnsi) directo = directo && identidad_[kAtributo][static_cast<unsigned char>(c)];
         if (directo) {
@@ -435,8 +433,8 @@ void EscritorXML::AbrirHijo() {
 // themselves (most lines) is made by copying: markup is ASCII there.
 std::size_t EscritorXML::LargoLineaDirecta(std::size_t nivel, std::string_view nombre, std::string_view atributo,
                                            std::string_view valorAtributoAnsi, std::string_view textoAnsi) const {
-    if (formato_.codificacion == Codificacion::Utf16 || formato_.codificacion == Codificacion::Utf16LE ||
-        formato_.codificacion == Codificacion::Utf16BE)
+    if (formato_.codificacion == core::Codificacion::Utf16 || formato_.codificacion == core::Codificacion::Utf16LE ||
+        formato_.codificacion == core::Codificacion::Utf16BE)
         return 0;
     for (char c : valorAtributoAnsi)
         if (!identidad_[kAtributo][static_cast<unsigned char>(c)]) return 0;

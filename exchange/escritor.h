@@ -24,14 +24,14 @@
 #include <vector>
 
 #include "core/copia.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "exchange/documento.h"
 #include "exchange/volcado.h"
 
 namespace exchange {
 
 struct FormatoSalida {
-    Codificacion codificacion = Codificacion::Utf8;  // never Codificacion::Utf16
+    core::Codificacion codificacion = core::Codificacion::Utf8;  // never core::Codificacion::Utf16
     bool marcaOrden = false;   // byte-order mark at the start (UTF-16)
 };
 
@@ -40,7 +40,7 @@ struct FormatoSalida {
 // without it, or none, means UTF-8, or UTF-16 when the file was read as
 // UTF-16. An encoding it cannot write throws core::ErrorEjecucion with a
 // Spanish message.
-FormatoSalida FormatoSegunDeclaracion(const Prologo& prologo, Codificacion leida);
+FormatoSalida FormatoSegunDeclaracion(const Prologo& prologo, core::Codificacion leida);
 
 // Removes the temporary files that writers of runs no longer running left in
 // `carpeta` (a writer's own process number is in its temporary file's name).
@@ -151,8 +151,8 @@ public:
         if (n > 20) __builtin_unreachable();   // the digits of a 64-bit number
         std::size_t total = r.apertura_.size() + n + r.finApertura_.size() + r.cierre_.size();
         for (const Lineas::Trozo& t : hijos) total += t.largo_;
-        if (formato_.codificacion == Codificacion::Utf16 || formato_.codificacion == Codificacion::Utf16LE ||
-            formato_.codificacion == Codificacion::Utf16BE || total > buffer_.size() - pos_) {
+        if (formato_.codificacion == core::Codificacion::Utf16 || formato_.codificacion == core::Codificacion::Utf16LE ||
+            formato_.codificacion == core::Codificacion::Utf16BE || total > buffer_.size() - pos_) {
             AbrirHijo();
             Copiar(r.apertura_);
             Crudo(std::string_view(cifras, n));

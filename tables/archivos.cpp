@@ -22,10 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string NombreDe(const fs::path& p) {
-    auto u8 = p.filename().u8string();
-    return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
-}
+std::string NombreDe(const fs::path& p) { return core::Utf8DeRuta(p.filename()); }
 
 // Every file of `carpeta` named `nombre` ignoring case; the exact spelling first.
 std::vector<fs::path> Coincidencias(const fs::path& carpeta, std::string_view nombre) {

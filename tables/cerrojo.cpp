@@ -29,10 +29,7 @@ namespace {
 
 }  // namespace
 
-std::string NombreUtf8(const fs::path& ruta) {
-    const auto u8 = ruta.filename().u8string();
-    return std::string(u8.begin(), u8.end());
-}
+std::string NombreUtf8(const fs::path& ruta) { return core::Utf8DeRuta(ruta.filename()); }
 
 fs::path RutaUtf8(const fs::path& carpeta, std::string_view nombreUtf8) {
 #if defined(_WIN32)

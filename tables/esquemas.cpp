@@ -111,6 +111,14 @@ const Esquema& NIVELLARI() {
     return e;
 }
 
+const Esquema& SOLUC() {
+    static const Esquema e{"SOLUC",
+                           {C("PROF", 10), Campo{"DIA", 'N', 2, 0}, Campo{"HORA", 'N', 2, 0}, C("MARCO", 2),
+                            C("ASIG", 10), C("CODGRUPO", 10), C("TAREA", 10), C("AULA", 10)},
+                           {}};
+    return e;
+}
+
 const std::vector<const Esquema*>& Trabajo() {
     static const std::vector<const Esquema*> v{&ASIGNOMT(), &ASIGNOMT2(),  &PROFT(),      &AULAT(),
                                                &CURSOST(),  &GRUPOST(),    &ASIGT(),      &DIASHORAST(),

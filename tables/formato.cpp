@@ -16,7 +16,6 @@
 
 #include "core/mayusculas.h"
 #include "core/sistema.h"
-#include "exchange/ansi.h"
 #include "tables/archivos.h"
 
 namespace tablas::formato {

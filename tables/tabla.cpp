@@ -42,8 +42,10 @@
 #endif
 
 #include "core/claves.h"
+#include "core/entero.h"
 #include "core/mayusculas.h"
 #include "core/sistema.h"
+#include "core/tabla_claves.h"
 #include "tables/formato.h"
 
 namespace tablas {
@@ -124,79 +126,31 @@ void PonerTextoCampo(char* destino, int ancho, std::string_view valor) {
     std::memset(destino + n, ' ', ancho - n);
 }
 
-// Hash of a key (FNV-1a, 64 bits).
-std::uint64_t Hash(std::string_view s) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h ^ (h >> 29);
-}
-
-// Keys -> first row and the chain of rows with that key, in stored order.
-// Keys live in one arena; the slot table holds entry numbers (open addressing).
+// Keys -> the first row with the key and the chain of rows with it, in
+// stored order, on the one keyed container.
 class IndiceClaves {
 public:
     static constexpr std::uint32_t kNada = 0xFFFFFFFFu;
     struct Entrada {
-        std::uint64_t hash;
-        std::uint32_t desde, largo;
         std::uint32_t primera, ultima;
     };
 
     // Returns the entry of `clave`, or nullptr.
-    const Entrada* Buscar(std::string_view clave) const {
-        if (huecos_.empty()) return nullptr;
-        const std::uint64_t h = Hash(clave);
-        std::size_t m = huecos_.size() - 1;
-        for (std::size_t i = h & m;; i = (i + 1) & m) {
-            std::uint32_t e = huecos_[i];
-            if (e == 0) return nullptr;
-            const Entrada& en = entradas_[e - 1];
-            if (en.hash == h && Igual(en, clave)) return &en;
-        }
-    }
-    // Adds `fila` (later than every row already added) under `clave`.
+    const Entrada* Buscar(std::string_view clave) const { return entradas_.Buscar(clave); }
+    // Adds `fila` (later than every row already added) under `clave`; a
+    // key met before keeps its first row and, given a chain, links the
+    // new row after its last.
     void Agregar(std::string_view clave, std::uint32_t fila, std::vector<std::uint32_t>* cadena) {
-        if ((entradas_.size() + 1) * 2 > huecos_.size()) Crecer();
-        const std::uint64_t h = Hash(clave);
-        std::size_t m = huecos_.size() - 1;
-        std::size_t i = h & m;
-        for (;; i = (i + 1) & m) {
-            std::uint32_t e = huecos_[i];
-            if (e == 0) break;
-            Entrada& en = entradas_[e - 1];
-            if (en.hash == h && Igual(en, clave)) {
-                if (cadena) {
-                    (*cadena)[en.ultima] = fila;
-                    en.ultima = fila;
-                }
-                return;
-            }
+        bool nueva = false;
+        Entrada& en = entradas_.Emplazar(clave, {fila, fila}, &nueva);
+        if (!nueva && cadena) {
+            (*cadena)[en.ultima] = fila;
+            en.ultima = fila;
         }
-        entradas_.push_back({h, static_cast<std::uint32_t>(arena_.size()),
-                             static_cast<std::uint32_t>(clave.size()), fila, fila});
-        arena_.append(clave);
-        huecos_[i] = static_cast<std::uint32_t>(entradas_.size());
     }
 
 private:
-    bool Igual(const Entrada& en, std::string_view clave) const {
-        return en.largo == clave.size() && std::memcmp(arena_.data() + en.desde, clave.data(), clave.size()) == 0;
-    }
-    void Crecer() {
-        std::size_t n = huecos_.empty() ? 64 : huecos_.size() * 2;
-        huecos_.assign(n, 0);
-        for (std::size_t k = 0; k < entradas_.size(); ++k) {
-            std::size_t i = entradas_[k].hash & (n - 1);
-            while (huecos_[i] != 0) i = (i + 1) & (n - 1);
-            huecos_[i] = static_cast<std::uint32_t>(k + 1);
-        }
-    }
-    std::vector<std::uint32_t> huecos_;
-    std::vector<Entrada> entradas_;
-    std::string arena_;
+    core::MapaClaves<Entrada> entradas_;
 };
 
 // The rows appended and not yet written: a plain growable run of bytes whose
@@ -375,7 +329,7 @@ struct Tabla::Impl {
     }
     int PosCampo(std::string_view nombre) const {
         const int i = BuscarCampo(nombre);
-        if (i < 0) throw ErrorTabla("El campo " + std::string(nombre) + " no existe en la tabla " + NombreAnsi() + ".");
+        if (i < 0) throw ErrorTabla("La tabla " + NombreAnsi() + " no tiene el campo " + std::string(nombre) + ".");
         return i;
     }
     // Where a general writer puts field c of the row being changed; the
@@ -1178,6 +1132,11 @@ void Tabla::Grabar() {
     m.Grabar();
 }
 
+int Tabla::PosicionCampo(std::string_view nombre) const {
+    TMV_ABIERTA();
+    return m.PosCampo(nombre);
+}
+
 std::string Tabla::LeerTexto(std::string_view campo) const {
     TMV_ABIERTA();
     return LeerTexto(m.PosCampo(campo));
@@ -1269,7 +1228,7 @@ std::string_view Tabla::Registro() const {
 }
 
 int Tabla::LeerEntero(int campo) const {
-    // Fast path: up to nine digits, blanks around, in a field of the row being browsed.
+    // Fast path: a whole number, blanks around, in a field of the row being browsed.
     if (impl_ && impl_->actual && impl_->modo == Impl::Modo::Navegar &&
         static_cast<unsigned>(campo) < impl_->tipos.size()) {
         const char tipo = impl_->tipos[campo];
@@ -1277,12 +1236,7 @@ int Tabla::LeerEntero(int campo) const {
             const std::string_view v =
                 QuitarAmbos(std::string_view(impl_->actual + impl_->desde[campo], static_cast<std::size_t>(impl_->anchos[campo])));
             if (v.empty()) return 0;
-            if (v.size() <= 9) {
-                int n = 0;
-                std::size_t i = 0;
-                for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n * 10 + (v[i] - '0');
-                if (i == v.size()) return n;
-            }
+            if (int n = 0; core::LeerEntero(v, n)) return n;
         }
     }
     TMV_ABIERTA();

@@ -134,6 +134,9 @@ public:
     std::string Ubicacion(int campo) const;
     // Position of a field by name (exact, case-insensitive A-Z), or -1.
     int IndiceCampo(std::string_view nombre) const;
+    // The same for a field the caller needs: a table without it is damaged,
+    // and ErrorTabla names the table and the field.
+    int PosicionCampo(std::string_view nombre) const;
 
     // Walking, in stored (appended) order; respects the filter.
     void Primero();

@@ -10,7 +10,7 @@
 
 #include "core/errores.h"
 #include "core/sistema.h"
-#include "exchange/texto.h"
+#include "core/mayusculas.h"
 #include "tables/esquemas.h"
 #include "tables/formato.h"
 
@@ -656,7 +656,7 @@ bool ArchivoReemplazado(std::string_view nombre) {
         }
         return s;
     }();
-    return nombres.count(exchange::MayusculasAZ(nombre)) != 0;
+    return nombres.count(core::MayusculasAZ(nombre)) != 0;
 }
 
 std::vector<std::string> RecuperarInterrumpidos(const fs::path& carpetaTrabajo, OperacionesArchivo* operaciones) {

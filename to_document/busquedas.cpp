@@ -30,8 +30,8 @@ bool DeTexto(const Tabla& tabla, int campo) {
 template <class T>
 BusquedasTablas::Leida<T>::Leida(Tabla& t, const char* campo1, const char* campo2,
                                  std::initializer_list<const char*> valores)
-    : tabla(t), c1(Campo(t, campo1)), c2(campo2 ? Campo(t, campo2) : -1), texto1(DeTexto(t, c1)), texto2(DeTexto(t, c2)) {
-    for (const char* v : valores) campos.push_back(Campo(t, v));
+    : tabla(t), c1(t.PosicionCampo(campo1)), c2(campo2 ? t.PosicionCampo(campo2) : -1), texto1(DeTexto(t, c1)), texto2(DeTexto(t, c2)) {
+    for (const char* v : valores) campos.push_back(t.PosicionCampo(v));
 }
 
 BusquedasTablas::BusquedasTablas(const TablasBusqueda& t)

@@ -110,8 +110,8 @@ void CargaParalela::Cargar() noexcept {
     listo_.notify_all();
 }
 
-bool PuedeTenerNodosTrasLaRaiz(const fs::path& documento, exchange::Codificacion codificacion) {
-    using exchange::Codificacion;
+bool PuedeTenerNodosTrasLaRaiz(const fs::path& documento, core::Codificacion codificacion) {
+    using core::Codificacion;
     if (codificacion == Codificacion::Utf16 || codificacion == Codificacion::Utf16LE ||
         codificacion == Codificacion::Utf16BE)
         return true;

@@ -28,7 +28,7 @@ namespace to_document {
 // What the output needs of the chosen document before its first byte.
 struct Cabecera {
     exchange::Prologo prologo;   // as far as the root
-    exchange::Codificacion codificacion = exchange::Codificacion::Utf8;
+    core::Codificacion codificacion = core::Codificacion::Utf8;
     std::string anno;            // the academic year: the first four characters of the first child (UTF-8)
 };
 
@@ -72,6 +72,6 @@ private:
 // document whose last characters, but white space, are the root's end tag
 // holds none: such a node would end in "-->" or "?>". Only files in an 8-bit
 // encoding or UTF-8 are looked at.
-bool PuedeTenerNodosTrasLaRaiz(const std::filesystem::path& documento, exchange::Codificacion codificacion);
+bool PuedeTenerNodosTrasLaRaiz(const std::filesystem::path& documento, core::Codificacion codificacion);
 
 }  // namespace to_document

@@ -205,9 +205,9 @@ void EscribirHorariosRegulares(exchange::EscritorXML& w, std::string_view fechaI
                                TablasHorario& t, core::Informe* informe, const std::function<void()>& solucLeida) {
     using core::TipoAviso;
     std::int64_t profesores = 0, escritas = 0, sinColocar = 0, sinLecciones = 0;
-    const int pAbrev = Campo(t.PROFT, "ABREV");
-    const int pEmpleado = Campo(t.PROFT, "X_EMPLEADO");
-    const int pTomaPos = Campo(t.PROFT, "F_TOMAPOS");
+    const int pAbrev = t.PROFT.PosicionCampo("ABREV");
+    const int pEmpleado = t.PROFT.PosicionCampo("X_EMPLEADO");
+    const int pTomaPos = t.PROFT.PosicionCampo("F_TOMAPOS");
     BusquedasTablas busquedas(t.busqueda);
     const std::string inicio(fechaInicio), fin(fechaFin);
 

@@ -5,20 +5,14 @@
 #include <new>
 
 #include "core/claves.h"
+#include "core/entero.h"
+#include "core/tabla_claves.h"
 #include "core/errores.h"
 #include "core/sistema.h"
 
 namespace to_document {
 
 using tablas::Tabla;
-
-int Campo(const Tabla& tabla, std::string_view nombre) {
-    const int i = tabla.IndiceCampo(nombre);
-    if (i < 0)
-        throw tablas::ErrorTabla("La tabla '" + core::TextoRuta(tabla.Archivo()) + "' no tiene el campo " +
-                                 std::string(nombre) + ".");
-    return i;
-}
 
 std::uint32_t Partes::NuevoTramo(std::string_view diho, std::string_view marco) {
     tramos_.push_back({std::string(diho), std::string(marco)});
@@ -49,19 +43,16 @@ std::uint32_t Partes::NuevaTarea(std::string_view tarea) {
 
 namespace {
 
-// A whole number of up to nine digits with blanks around, as a numeric or
-// character field reads; false for any other text (the table reads it).
+// A whole number with blanks around (none: 0), as a numeric or character
+// field reads; false for any other text (the table reads it).
 bool EnteroCorto(std::string_view v, int& valor) {
     v = SinBlancosDer(v);
     while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-    if (v.size() > 9) return false;
-    int n = 0;
-    for (char ch : v) {
-        if (ch < '0' || ch > '9') return false;
-        n = n * 10 + (ch - '0');
+    if (v.empty()) {
+        valor = 0;
+        return true;
     }
-    valor = n;
-    return true;
+    return core::LeerEntero(v, valor);
 }
 
 }  // namespace
@@ -73,13 +64,13 @@ public:
     LectorSoluc(Tabla& soluc, Partes& partes)
         : soluc_(soluc),
           partes_(partes),
-          cDia_(Campo(soluc, "DIA")),
-          cHora_(Campo(soluc, "HORA")),
-          cMarco_(Campo(soluc, "MARCO")),
-          cAsig_(Campo(soluc, "ASIG")),
-          cGrupo_(Campo(soluc, "CODGRUPO")),
-          cTarea_(Campo(soluc, "TAREA")),
-          cAula_(Campo(soluc, "AULA")),
+          cDia_(soluc.PosicionCampo("DIA")),
+          cHora_(soluc.PosicionCampo("HORA")),
+          cMarco_(soluc.PosicionCampo("MARCO")),
+          cAsig_(soluc.PosicionCampo("ASIG")),
+          cGrupo_(soluc.PosicionCampo("CODGRUPO")),
+          cTarea_(soluc.PosicionCampo("TAREA")),
+          cAula_(soluc.PosicionCampo("AULA")),
           lugares_(Lugares(soluc)),
           largo_(lugares_.empty() ? 1 : lugares_.back().desde + lugares_.back().ancho),
           tramos_({Lugar(cDia_), Lugar(cHora_), Lugar(cMarco_)}, largo_),
@@ -217,8 +208,8 @@ private:
 
 LeccionesSoluc::LeccionesSoluc(Tabla& soluc, Tabla& proft) {
     LectorSoluc lector(soluc, partes_);
-    const int prof = Campo(soluc, "PROF");
-    const int pAbrev = Campo(proft, "ABREV");
+    const int prof = soluc.PosicionCampo("PROF");
+    const int pAbrev = proft.PosicionCampo("ABREV");
     // The teachers by the key the table's filter on PROF would compare.
     core::TablaClaves profesores;
     for (proft.Primero(); !proft.FinDeTabla(); proft.Siguiente())

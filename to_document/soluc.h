@@ -34,9 +34,6 @@
 
 namespace to_document {
 
-// The position of a field the run reads; a table without it is damaged
-// (tablas::ErrorTabla naming the table and the field).
-int Campo(const tablas::Tabla& tabla, std::string_view nombre);
 
 // A lesson as kept from the reading of SOLUC to the writing: its row and the
 // numbers of its parts in Partes. A lesson not placed (DIA 0) has no slot

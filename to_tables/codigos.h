@@ -1,8 +1,16 @@
 #pragma once
-// Making codes unique within a step, as CodigoUnico does, without probing
-// the same suffixes again: for each base the first suffix not yet tried is
-// remembered. The set only grows during a step, so every suffix below the
-// remembered one is still taken and the result equals CodigoUnico's.
+// The code rules of the conversion, on 8-bit Windows-1252 text:
+// - AcortarCodigo: a code longer than ten characters keeps its first eight
+//   and its last two.
+// - CodigoUnico: the base when the set lacks it, else the first of
+//   base+"1", base+"2", ... that the set lacks.
+// - LetrasTrasEspacio: the character after each space (initials of words).
+// - CodigosUnicos: CodigoUnico for a whole step, without probing the same
+//   suffixes again, and its shortening form UnicoAcortado.
+//
+// CodigosUnicos remembers for each base the first suffix not yet tried. The
+// set only grows during a step, so every suffix below the remembered one is
+// still taken and the result equals CodigoUnico's.
 //
 // Codes that are shortened afterwards (AcortarCodigo) are tested before the
 // cut while the set holds them after it, so a suffixed candidate can be free
@@ -18,13 +26,19 @@
 #include <string>
 #include <string_view>
 
-#include "exchange/texto.h"
+#include "core/tabla_claves.h"
+#include "to_tables/conjunto_codigos.h"
 
 namespace to_tables {
 
+std::string AcortarCodigo(std::string_view codigo);
+// Neither shortens nor adds.
+std::string CodigoUnico(std::string_view base, const ConjuntoCodigos& conjunto);
+std::string LetrasTrasEspacio(std::string_view texto);
+
 class CodigosUnicos {
 public:
-    explicit CodigosUnicos(exchange::ConjuntoCodigos& conjunto) : conjunto_(conjunto) {}
+    explicit CodigosUnicos(ConjuntoCodigos& conjunto) : conjunto_(conjunto) {}
 
     // The base when the set lacks it, else the first of base+"1", base+"2", ...
     // that the set lacks. Neither shortens nor adds.
@@ -46,7 +60,7 @@ public:
         int* visto = siguienteAcortado_.Buscar(base);
         if (!visto && !conjunto_.Contiene(base)) {
             if (base.size() <= 10) return std::string(base);
-            std::string corto = exchange::AcortarCodigo(base);
+            std::string corto = AcortarCodigo(base);
             if (!conjunto_.Contiene(corto)) return corto;
         }
         int& k = visto ? *visto : siguienteAcortado_.Emplazar(base, 1);
@@ -82,7 +96,7 @@ public:
                 ++k;
                 return candidato;
             }
-            std::string corto = exchange::AcortarCodigo(candidato);
+            std::string corto = AcortarCodigo(candidato);
             if (!conjunto_.Contiene(corto)) {
                 ++k;
                 return corto;
@@ -90,7 +104,7 @@ public:
         }
         // Every shortened form is given (a ten-character base has only about
         // a hundred of them): the plain rule's code, repeated as it would be.
-        return exchange::AcortarCodigo(Unico(base));
+        return AcortarCodigo(Unico(base));
     }
 
     // Starts fetching what UnicoAcortado(base) will look at first.
@@ -119,9 +133,9 @@ private:
         return candidato_;
     }
 
-    exchange::ConjuntoCodigos& conjunto_;
-    exchange::MapaTextos<int> siguiente_;          // base -> first suffix not yet tried
-    exchange::MapaTextos<int> siguienteAcortado_;
+    ConjuntoCodigos& conjunto_;
+    core::MapaClaves<int> siguiente_;          // base -> first suffix not yet tried
+    core::MapaClaves<int> siguienteAcortado_;
     std::string candidato_, anticipado_;
 };
 

@@ -12,13 +12,14 @@
 #include "core/informe.h"
 #include "core/mensajes.h"
 #include "core/sistema.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "exchange/documento.h"
 #include "exchange/origen.h"
 #include "exchange/texto.h"
 #include "tables/esquemas.h"
 #include "to_tables/conversion.h"
 #include "to_tables/espacios.h"
+#include "to_tables/horas.h"
 #include "to_tables/referencia.h"
 
 namespace fs = std::filesystem;
@@ -274,7 +275,7 @@ void MarcosTramos(const exchange::Documento& doc, Revisor& rv, const std::vector
         for (int k = 0; k < 2; ++k) {
             const std::string texto = LeerDato(r, 2 + k);
             try {
-                minutos[k] = core::ConvertirEntero(texto.size() < 4 ? "0" + texto : texto);
+                minutos[k] = Minutos(texto);
             } catch (const core::ErrorConversion&) {
                 enteros = false;
                 rv.Error(b, i, std::string(k == 0 ? "el inicio " : "el fin ") + Citar(texto) +

@@ -7,7 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "exchange/ansi.h"
+#include "core/ansi.h"
+#include "core/mayusculas.h"
 #include "exchange/texto.h"
 #include "tables/esquemas.h"
 #include "to_tables/codigos.h"
@@ -20,7 +21,6 @@ using namespace exchange;
 using detalle::Almacenado;
 using detalle::AlmacenadoVista;
 using detalle::Ancho;
-using detalle::Pos;
 
 void TransformarCursosUnidades(Contexto& ctx) {
     const auto& esqCursos = tablas::esquemas::CURSOST();
@@ -32,13 +32,13 @@ void TransformarCursosUnidades(Contexto& ctx) {
     // Course pass. CURSOST by CLAVE: the first row's NIVEL, CURSO and ESTUD,
     // as the table stores them.
     struct Curso { std::string nivel, curso, estudio; };
-    MapaTextos<Curso> cursos;
+    core::MapaClaves<Curso> cursos;
     const int anchoClave = Ancho(esqCursos, "CLAVE"), anchoNivel = Ancho(esqCursos, "NIVEL"),
               anchoCurso = Ancho(esqCursos, "CURSO"), anchoEstud = Ancho(esqCursos, "ESTUD");
     {
         tablas::Tabla tc = detalle::AbrirCreada(ctx, esqCursos);
-        const int cClave = Pos(tc, "CLAVE"), cNivel = Pos(tc, "NIVEL"), cCurso = Pos(tc, "CURSO"),
-                  cEstud = Pos(tc, "ESTUD");
+        const int cClave = tc.PosicionCampo("CLAVE"), cNivel = tc.PosicionCampo("NIVEL"), cCurso = tc.PosicionCampo("CURSO"),
+                  cEstud = tc.PosicionCampo("ESTUD");
         const auto niveles = LeerReferencia(ctx.tablaReferencia);
         std::int64_t registro = 0;
         for (const auto& r : LeerBloque(ctx.documento, "CURSOS_DEL_CENTRO")) {
@@ -74,9 +74,9 @@ void TransformarCursosUnidades(Contexto& ctx) {
 
     // Group pass.
     tablas::Tabla tg = detalle::AbrirCreada(ctx, tablas::esquemas::GRUPOST());
-    const int gAbrev = Pos(tg, "ABREV"), gNivel = Pos(tg, "NIVEL"), gCurso = Pos(tg, "CURSO"),
-              gGrupo = Pos(tg, "GRUPO"), gMarco = Pos(tg, "MARCO"), gClave = Pos(tg, "CLAVE"),
-              gClaveCurso = Pos(tg, "CLAVECURSO"), gDescrip = Pos(tg, "DESCRIP");
+    const int gAbrev = tg.PosicionCampo("ABREV"), gNivel = tg.PosicionCampo("NIVEL"), gCurso = tg.PosicionCampo("CURSO"),
+              gGrupo = tg.PosicionCampo("GRUPO"), gMarco = tg.PosicionCampo("MARCO"), gClave = tg.PosicionCampo("CLAVE"),
+              gClaveCurso = tg.PosicionCampo("CLAVECURSO"), gDescrip = tg.PosicionCampo("DESCRIP");
     const auto& esqGrupos = tablas::esquemas::GRUPOST();
     const int anchoGClave = Ancho(esqGrupos, "CLAVE"), anchoGCurso = Ancho(esqGrupos, "CLAVECURSO"),
               anchoDescrip = Ancho(esqGrupos, "DESCRIP");
@@ -149,14 +149,14 @@ void TransformarCursosUnidades(Contexto& ctx) {
 
 void TransformarAsignaciones(Contexto& ctx) {
     tablas::Tabla asigt = detalle::CrearYAbrir(ctx, tablas::esquemas::ASIGT());
-    const int aCasig = Pos(asigt, "CASIG"), aCgrup = Pos(asigt, "CGRUP"), aNivel = Pos(asigt, "NIVEL"),
-              aCurso = Pos(asigt, "CURSO"), aGrupo = Pos(asigt, "GRUPO"), aHoras = Pos(asigt, "HORAS"),
-              aSesiones = Pos(asigt, "SESIONES"), aClave = Pos(asigt, "CLAVE"),
-              aClaveCurso = Pos(asigt, "CLAVECURSO"), aTarea = Pos(asigt, "CTAREA");
+    const int aCasig = asigt.PosicionCampo("CASIG"), aCgrup = asigt.PosicionCampo("CGRUP"), aNivel = asigt.PosicionCampo("NIVEL"),
+              aCurso = asigt.PosicionCampo("CURSO"), aGrupo = asigt.PosicionCampo("GRUPO"), aHoras = asigt.PosicionCampo("HORAS"),
+              aSesiones = asigt.PosicionCampo("SESIONES"), aClave = asigt.PosicionCampo("CLAVE"),
+              aClaveCurso = asigt.PosicionCampo("CLAVECURSO"), aTarea = asigt.PosicionCampo("CTAREA");
 
     // GRUPOST by CLAVECURSO: every row, in stored order.
     struct Grupo { std::string abrev, nivel, curso, grupo; };
-    MapaTextos<std::vector<Grupo>> gruposPorCurso;
+    core::MapaClaves<std::vector<Grupo>> gruposPorCurso;
     {
         tablas::Tabla t = detalle::AbrirCreada(ctx, tablas::esquemas::GRUPOST());
         const int cClave = t.IndiceCampo("CLAVECURSO"), cAbrev = t.IndiceCampo("ABREV"),
@@ -173,7 +173,7 @@ void TransformarAsignaciones(Contexto& ctx) {
         return;
     }
     // ASIGNOMT by its name in capitals A-Z and trimmed: the first row's COD.
-    MapaTextos<std::string> codigoPorNombre;
+    core::MapaClaves<std::string> codigoPorNombre;
     {
         tablas::Tabla t = detalle::AbrirCreada(ctx, tablas::esquemas::ASIGNOMT());
         const int cNombre = t.IndiceCampo("NOMBRE"), cCod = t.IndiceCampo("COD");
@@ -193,7 +193,7 @@ void TransformarAsignaciones(Contexto& ctx) {
     const std::string sesiones(static_cast<std::size_t>(horas), '1');
 
     // The code found for each name as the document writes it.
-    MapaTextos<const std::string*> codigoDeNombre;
+    core::MapaClaves<const std::string*> codigoDeNombre;
     std::string clave;  // scratch
     const auto& esqAsig = tablas::esquemas::ASIGT();
     const int anchoClave = Ancho(esqAsig, "CLAVE"), anchoCurso = Ancho(esqAsig, "CLAVECURSO");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/claves.h"
+#include "core/mayusculas.h"
 #include "exchange/texto.h"
 #include "tables/esquemas.h"
 #include "to_tables/codigos.h"
@@ -17,7 +18,6 @@ using detalle::Almacenado;
 using detalle::AlmacenadoVista;
 using detalle::Ancho;
 using core::ClaveDoble;
-using detalle::Pos;
 
 namespace {
 
@@ -48,11 +48,11 @@ void TransformarMaterias(Contexto& ctx) {
     const int anchoCod = Ancho(esq1, "COD"), anchoLargo = Ancho(esq1, "CODLARGO"),
               anchoNombre = Ancho(esq1, "NOMBRE");
     const int anchoMateria = Ancho(esq2, "MATERIA"), anchoOferta = Ancho(esq2, "OFERTAMATRI");
-    const int a1Cod = Pos(asig, "COD"), a1Largo = Pos(asig, "CODLARGO"), a1Nombre = Pos(asig, "NOMBRE"),
-              a1EsTarea = Pos(asig, "ESTAREA");
-    const int a2Cod = Pos(asig2, "COD"), a2Largo = Pos(asig2, "CODLARGO"), a2Nombre = Pos(asig2, "NOMBRE"),
-              a2Materia = Pos(asig2, "MATERIA"), a2Oferta = Pos(asig2, "OFERTAMATRI"),
-              a2EsTarea = Pos(asig2, "ESTAREA");
+    const int a1Cod = asig.PosicionCampo("COD"), a1Largo = asig.PosicionCampo("CODLARGO"), a1Nombre = asig.PosicionCampo("NOMBRE"),
+              a1EsTarea = asig.PosicionCampo("ESTAREA");
+    const int a2Cod = asig2.PosicionCampo("COD"), a2Largo = asig2.PosicionCampo("CODLARGO"), a2Nombre = asig2.PosicionCampo("NOMBRE"),
+              a2Materia = asig2.PosicionCampo("MATERIA"), a2Oferta = asig2.PosicionCampo("OFERTAMATRI"),
+              a2EsTarea = asig2.PosicionCampo("ESTAREA");
 
     auto& e = ctx.materias;
     CodigosUnicos unicos(e.ListaCodigos);
@@ -80,7 +80,7 @@ void TransformarMaterias(Contexto& ctx) {
     // - ASIGNOMT2 by MATERIA + OFERTAMATRI as stored (needed by known subjects).
     std::size_t nombresHasta = 0, materiasHasta = 0, ofertasHasta = 0;
     bool nombresListos = false, materiasListas = false, ofertasListas = false;
-    MapaTextos<std::uint32_t> materias;
+    core::MapaClaves<std::uint32_t> materias;
     ConjuntoCodigos ofertas(Comparacion::Exacta);
     std::vector<std::uint32_t> conOferta;  // the record of each ASIGNOMT2 row, in order
     std::string clave1, clave2;              // scratch
@@ -111,7 +111,7 @@ void TransformarMaterias(Contexto& ctx) {
     // Names already known with their ASIGNOMT row. The sets only grow and the
     // first row of a pair never changes, so a name once resolved so resolves
     // the same way for the rest of the step.
-    MapaTextos<std::uint32_t> resueltas;
+    core::MapaClaves<std::uint32_t> resueltas;
 
     std::int64_t numero = 0;   // the record of MATERIAS being read, from 1
     auto escribirOferta = [&](std::uint32_t fila, std::string_view nombre, std::string_view clave,
@@ -223,8 +223,8 @@ void TransformarMaterias(Contexto& ctx) {
 
 void TransformarActividades(Contexto& ctx) {
     tablas::Tabla asig = detalle::AbrirCreada(ctx, tablas::esquemas::ASIGNOMT());
-    const int cCod = Pos(asig, "COD"), cLargo = Pos(asig, "CODLARGO"), cNombre = Pos(asig, "NOMBRE"),
-              cTarea = Pos(asig, "CODTAREA"), cEsTarea = Pos(asig, "ESTAREA");
+    const int cCod = asig.PosicionCampo("COD"), cLargo = asig.PosicionCampo("CODLARGO"), cNombre = asig.PosicionCampo("NOMBRE"),
+              cTarea = asig.PosicionCampo("CODTAREA"), cEsTarea = asig.PosicionCampo("ESTAREA");
     const auto& esq = tablas::esquemas::ASIGNOMT();
     const int anchoCod = Ancho(esq, "COD"), anchoNombre = Ancho(esq, "NOMBRE");
     std::int64_t numero = 0;

@@ -11,7 +11,7 @@
 
 #include "core/errores.h"
 #include "core/informe.h"
-#include "exchange/texto.h"
+#include "to_tables/conjunto_codigos.h"
 #include "core/interaccion.h"
 #include "core/reloj.h"
 #include "exchange/documento.h"
@@ -22,10 +22,10 @@ namespace to_tables {
 // The four subject sets of a run, all exact and case-sensitive. The subjects
 // step fills them and the activities step empties them again.
 struct ConjuntosMaterias {
-    exchange::ConjuntoCodigos ListaCodigos{exchange::Comparacion::Exacta};
-    exchange::ConjuntoCodigos ListaCodLargos{exchange::Comparacion::Exacta};
-    exchange::ConjuntoCodigos ListaNombres{exchange::Comparacion::Exacta};
-    exchange::ConjuntoCodigos ListaCodLargoNombre{exchange::Comparacion::Exacta};
+    ConjuntoCodigos ListaCodigos{Comparacion::Exacta};
+    ConjuntoCodigos ListaCodLargos{Comparacion::Exacta};
+    ConjuntoCodigos ListaNombres{Comparacion::Exacta};
+    ConjuntoCodigos ListaCodLargoNombre{Comparacion::Exacta};
 };
 
 // The tables the steps create, and their rows as last closed (for the
@@ -117,8 +117,6 @@ void Crear(Contexto& ctx, const tablas::Esquema& esquema);
 tablas::Tabla CrearYAbrir(Contexto& ctx, const tablas::Esquema& esquema);
 // Opens a table the run created earlier in the context's folder.
 tablas::Tabla AbrirCreada(Contexto& ctx, const tablas::Esquema& esquema);
-// Position of a field of an open table (for writing rows in inner loops).
-int Pos(const tablas::Tabla& tabla, std::string_view campo);
 // Width of a character field of the schema.
 int Ancho(const tablas::Esquema& esquema, std::string_view campo);
 // The value a character field of width `ancho` gives back once `valor` is

@@ -9,12 +9,11 @@
 namespace to_tables {
 
 using namespace exchange;
-using detalle::Pos;
 
 void TransformarEmpleados(Contexto& ctx) {
     tablas::Tabla prof = detalle::CrearYAbrir(ctx, tablas::esquemas::PROFT());
-    const int cAbrev = Pos(prof, "ABREV"), cNombre = Pos(prof, "NOMBRE"), cEmpleado = Pos(prof, "X_EMPLEADO"),
-              cTomaPos = Pos(prof, "F_TOMAPOS");
+    const int cAbrev = prof.PosicionCampo("ABREV"), cNombre = prof.PosicionCampo("NOMBRE"), cEmpleado = prof.PosicionCampo("X_EMPLEADO"),
+              cTomaPos = prof.PosicionCampo("F_TOMAPOS");
     // Teacher codes given in this step; 'abg' is taken when 'ABG' is.
     ConjuntoCodigos codigos(Comparacion::IgnorarCase);
     CodigosUnicos unicos(codigos);
@@ -71,7 +70,7 @@ void TransformarEmpleados(Contexto& ctx) {
 
 void TransformarDependencias(Contexto& ctx) {
     tablas::Tabla aulas = detalle::CrearYAbrir(ctx, tablas::esquemas::AULAT());
-    const int cAbrev = Pos(aulas, "ABREV"), cNombre = Pos(aulas, "NOMBRE"), cDep = Pos(aulas, "DEPCENTRO");
+    const int cAbrev = aulas.PosicionCampo("ABREV"), cNombre = aulas.PosicionCampo("NOMBRE"), cDep = aulas.PosicionCampo("DEPCENTRO");
     // Full room codes given in this step, compared ignoring case.
     ConjuntoCodigos codigos(Comparacion::IgnorarCase);
     CodigosUnicos unicos(codigos);

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "exchange/texto.h"
 #include "tables/tabla.h"
 
@@ -24,16 +24,9 @@ std::optional<std::int64_t> NumeroEntero(const std::string& texto) {
 
 std::unordered_map<std::int64_t, Nivel> LeerReferencia(const std::filesystem::path& archivo) {
     tablas::Tabla ref = tablas::Tabla::Abrir(archivo, tablas::Acceso::Compartido);
-    const int cNum = ref.IndiceCampo("X_OFERTAMATRIG");
-    const int cNivel = ref.IndiceCampo("NIVEL_ABREV");
-    const int cEstudio = ref.IndiceCampo("ESTUDIO");
-    for (auto [campo, nombre] : {std::pair{cNum, "X_OFERTAMATRIG"}, std::pair{cNivel, "NIVEL_ABREV"},
-                                 std::pair{cEstudio, "ESTUDIO"}}) {
-        if (campo < 0)
-            throw tablas::ErrorTabla("La tabla de referencia " +
-                                     exchange::Utf8AAnsi(reinterpret_cast<const char*>(archivo.u8string().c_str())) +
-                                     " no tiene el campo " + nombre);
-    }
+    const int cNum = ref.PosicionCampo("X_OFERTAMATRIG");
+    const int cNivel = ref.PosicionCampo("NIVEL_ABREV");
+    const int cEstudio = ref.PosicionCampo("ESTUDIO");
     std::unordered_map<std::int64_t, Nivel> mapa;
     for (ref.Primero(); !ref.FinDeTabla(); ref.Siguiente()) {
         auto numero = NumeroEntero(ref.LeerTexto(cNum));

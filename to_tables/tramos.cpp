@@ -6,6 +6,7 @@
 #include "core/mensajes.h"
 #include "exchange/texto.h"
 #include "tables/esquemas.h"
+#include "to_tables/horas.h"
 #include "to_tables/marcos.h"
 #include "to_tables/pasos.h"
 
@@ -14,22 +15,6 @@ namespace to_tables {
 using namespace exchange;
 
 namespace {
-
-// Minutes after midnight as hh:mm (hours rounded down).
-std::string FormatoHora(std::int64_t minutos) {
-    std::int64_t h = minutos / 60, m = minutos % 60;
-    if (m < 0) { m += 60; h -= 1; }
-    std::string hh = std::to_string(h), mm = std::to_string(m);
-    if (hh.size() < 2) hh = "0" + hh;
-    if (mm.size() < 2) mm = "0" + mm;
-    return hh + ":" + mm;
-}
-
-// A start or end time: shorter than 4 characters gets one "0" in front, so
-// that an empty time reads as 0.
-int Minutos(const std::string& texto) {
-    return core::ConvertirEntero(texto.size() < 4 ? "0" + texto : texto);
-}
 
 // The frame codes the run uses. Several frame records: the user's choice, one
 // 10-character piece per frame; one record: its trimmed code; none: no frame.
@@ -119,11 +104,11 @@ void TransformarTramos(Contexto& ctx) {
     const int rango1 = inicio1 <= inicio2 ? 0 : 1;
     const int rango2 = 1 - rango1;
 
-    const int cDiho = detalle::Pos(tramos, "DIHO"), cHora = detalle::Pos(tramos, "HORA"),
-              cDia = detalle::Pos(tramos, "DIA"), cTexto = detalle::Pos(tramos, "TEXTOHOR"),
-              cCod = detalle::Pos(tramos, "CODDIHO"), cDesde = detalle::Pos(tramos, "HORADESDE"),
-              cHasta = detalle::Pos(tramos, "HORAHASTA"), cMin = detalle::Pos(tramos, "MINUTOS"),
-              cXml = detalle::Pos(tramos, "MARCOXML"), cMarco = detalle::Pos(tramos, "MARCO");
+    const int cDiho = tramos.PosicionCampo("DIHO"), cHora = tramos.PosicionCampo("HORA"),
+              cDia = tramos.PosicionCampo("DIA"), cTexto = tramos.PosicionCampo("TEXTOHOR"),
+              cCod = tramos.PosicionCampo("CODDIHO"), cDesde = tramos.PosicionCampo("HORADESDE"),
+              cHasta = tramos.PosicionCampo("HORAHASTA"), cMin = tramos.PosicionCampo("MINUTOS"),
+              cXml = tramos.PosicionCampo("MARCOXML"), cMarco = tramos.PosicionCampo("MARCO");
     for (int dia = 1; dia <= 7; ++dia) {
         const std::string textoDia = std::to_string(dia);
         int hora1 = 0, hora2 = 0;

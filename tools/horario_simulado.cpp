@@ -10,6 +10,7 @@
 #include "core/errores.h"
 #include "core/reloj.h"
 #include "tables/archivos.h"
+#include "tables/esquemas.h"
 #include "tables/tabla.h"
 
 namespace simulado {
@@ -146,10 +147,7 @@ ResumenSimulado GenerarSoluc(const OpcionesSimulado& op) {
     // SOLUC, replaced whatever the case of its file name.
     tablas::BorrarSiExiste(op.carpeta, "SOLUC.DBF");
     const core::RelojSistema reloj;
-    const tablas::Esquema esquema{"SOLUC",
-                                  {{"PROF", 'C', 10}, {"DIA", 'N', 2}, {"HORA", 'N', 2}, {"MARCO", 'C', 1},
-                                   {"ASIG", 'C', 10}, {"CODGRUPO", 'C', 10}, {"TAREA", 'C', 10}, {"AULA", 'C', 10}},
-                                  {}};
+    const tablas::Esquema& esquema = tablas::esquemas::SOLUC();
     Tabla::Crear(op.carpeta, esquema, reloj);
     Tabla t = Tabla::Abrir(op.carpeta / "SOLUC.DBF", tablas::Acceso::Exclusivo, &reloj);
     ResumenSimulado r;

@@ -8,7 +8,7 @@
 #include "core/consola.h"
 #include "core/errores.h"
 #include "core/sistema.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "tables/archivos.h"
 #include "tools/horario_simulado.h"
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(r.colocadas), static_cast<long long>(r.sinColocar));
         return 0;
     } catch (const core::ErrorEjecucion& e) {
-        core::EscribirSalida(stderr, exchange::AnsiAUtf8(e.what()) + "\n");
+        core::EscribirSalida(stderr, core::AnsiAUtf8(e.what()) + "\n");
         return 1;
     }
 }

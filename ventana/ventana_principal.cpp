@@ -20,10 +20,6 @@ namespace {
 constexpr const char* kSeccionPreferencias = "TransMirantelVeldra";
 constexpr const char* kClaveCarpeta = "CarpetaDocumento";
 
-std::string RutaUtf8(const fs::path& p) {
-    const auto u8 = p.u8string();
-    return std::string(u8.begin(), u8.end());
-}
 
 }  // namespace
 
@@ -127,7 +123,7 @@ void VentanaPrincipal::Ejecutar(const Conversion& conversion, bool tomaDocumento
             fs::create_directories(config_.archivoPreferencias.parent_path(), ec);
             // A settings file that cannot be written only forgets the folder.
             EscribirValorIniArchivo(config_.archivoPreferencias, kSeccionPreferencias, kClaveCarpeta,
-                                    RutaUtf8(fs::absolute(archivoXML_, ec).parent_path()));
+                                    core::Utf8DeRuta(fs::absolute(archivoXML_, ec).parent_path()));
         }
     }
     core::Resultado r;

@@ -376,11 +376,9 @@ private slots:
         ayuda.FijarVisor([](const app::PeticionAyuda&) { return false; });
         QTest::keyClick(&w, Qt::Key_F1);
         QTRY_VERIFY(w.findChild<QWidget*>("AvisoAyuda") != nullptr);
-#ifndef _WIN32
-        // Outside Windows the note names the HTML guide, not a Windows help file.
+        // The note names the HTML guide, not a Windows help file.
         const QString aviso = w.findChild<QMessageBox*>("AvisoAyuda")->text();
         QVERIFY2(!aviso.contains(".chm") && aviso.contains("topic3.html"), qPrintable(aviso));
-#endif
         ayuda.FijarVisor({});
         ayuda.FijarArchivoAyuda(app::kAyudaInicial);
     }

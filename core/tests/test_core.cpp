@@ -1,4 +1,4 @@
-// Whole-number conversion, the Spanish date formats and two-part keys.
+// Whole-number conversion, the Spanish date formats, two-part keys and A-Z casing.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +7,7 @@
 
 #include "core/claves.h"
 #include "core/errores.h"
+#include "core/mayusculas.h"
 #include "core/reloj.h"
 
 namespace core {
@@ -55,6 +56,11 @@ TEST(RelojSistema, DaUnaFechaPlausible) {
     EXPECT_GE(a.anio, 2020);
     EXPECT_TRUE(a.mes >= 1 && a.mes <= 12 && a.dia >= 1 && a.dia <= 31);
     EXPECT_TRUE(a.hora >= 0 && a.hora <= 23 && a.minuto >= 0 && a.minuto <= 59);
+}
+
+TEST(MayusculasMinusculasAZ, NoTocanLetrasAcentuadas) {
+    EXPECT_EQ(MayusculasAZ("exportar \xE1\xF1\xFC 9z"), "EXPORTAR \xE1\xF1\xFC 9Z");
+    EXPECT_EQ(MinusculasAZ("IMPORTAR \xC1\xD1\xDC 9Z"), "importar \xC1\xD1\xDC 9z");
 }
 
 }  // namespace

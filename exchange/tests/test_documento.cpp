@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "pruebas/apoyo.h"
 
 namespace fs = std::filesystem;
@@ -203,32 +203,32 @@ TEST_F(LecturaDocumento, CadaCodificacionDaLosMismosValores) {
     const std::string cp1252 = "A\xF1o \x80 \xD1 &#322; &#241;";
     struct Caso {
         std::string nombre, bytes;
-        Codificacion codificacion;
+        core::Codificacion codificacion;
         bool declaracion;
     };
     const std::vector<Caso> casos = {
-        {"utf8-sin-declaracion", cuerpo(valor), Codificacion::Utf8, false},
-        {"utf8-bom", "\xEF\xBB\xBF" + cuerpo(valor), Codificacion::Utf8, false},
-        {"utf8-declarado", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + cuerpo(valor), Codificacion::Utf8, true},
+        {"utf8-sin-declaracion", cuerpo(valor), core::Codificacion::Utf8, false},
+        {"utf8-bom", "\xEF\xBB\xBF" + cuerpo(valor), core::Codificacion::Utf8, false},
+        {"utf8-declarado", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + cuerpo(valor), core::Codificacion::Utf8, true},
         {"utf8-bom-declarado", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>" + cuerpo(valor),
-         Codificacion::Utf8, true},
+         core::Codificacion::Utf8, true},
         {"utf16le", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + cuerpo(valor), false),
-         Codificacion::Utf16LE, true},
+         core::Codificacion::Utf16LE, true},
         {"utf16be", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + cuerpo(valor), true),
-         Codificacion::Utf16BE, true},
+         core::Codificacion::Utf16BE, true},
         {"utf16le-sin-bom", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + cuerpo(valor), false).substr(2),
-         Codificacion::Utf16LE, true},
-        {"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + cuerpo(latin1), Codificacion::Latin1, true},
+         core::Codificacion::Utf16LE, true},
+        {"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + cuerpo(latin1), core::Codificacion::Latin1, true},
         {"latin1-corto", "<?xml version='1.0' encoding='latin1' standalone='yes'?>" + cuerpo(latin1),
-         Codificacion::Latin1, true},
+         core::Codificacion::Latin1, true},
         {"windows1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n" + cuerpo(cp1252),
-         Codificacion::Windows1252, true},
-        {"cp1252", "<?xml version=\"1.0\" encoding = 'CP1252' ?>" + cuerpo(cp1252), Codificacion::Windows1252, true},
+         core::Codificacion::Windows1252, true},
+        {"cp1252", "<?xml version=\"1.0\" encoding = 'CP1252' ?>" + cuerpo(cp1252), core::Codificacion::Windows1252, true},
         {"ascii", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + cuerpo("A&#xF1;o &#x20AC; &#xD1; &#322; &#241;"),
-         Codificacion::Ascii, true},
-        {"utf8-alias", "<?xml version=\"1.0\" encoding=\"utf8\"?>" + cuerpo(valor), Codificacion::Utf8, true},
+         core::Codificacion::Ascii, true},
+        {"utf8-alias", "<?xml version=\"1.0\" encoding=\"utf8\"?>" + cuerpo(valor), core::Codificacion::Utf8, true},
         // Any "1." and digits is XML 1.0's own version.
-        {"version-1-10", "<?xml version=\"1.10\" encoding=\"UTF-8\"?>" + cuerpo(valor), Codificacion::Utf8, true},
+        {"version-1-10", "<?xml version=\"1.10\" encoding=\"UTF-8\"?>" + cuerpo(valor), core::Codificacion::Utf8, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -477,7 +477,7 @@ TEST_F(LecturaDocumento, ElPrologoSeConserva) {
     EXPECT_EQ(p.nodos[2].texto, " despu\xC3\xA9s ");
     ASSERT_TRUE(doc.PrimerHijoDeDatos());
     EXPECT_EQ(*doc.PrimerHijoDeDatos(), "2026/2027");
-    EXPECT_EQ(doc.CodificacionLeida(), Codificacion::Latin1);
+    EXPECT_EQ(doc.CodificacionLeida(), core::Codificacion::Latin1);
 }
 
 // The first child of BLOQUE_DATOS: an element (its text content), text that

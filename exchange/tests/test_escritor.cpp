@@ -15,7 +15,7 @@
 #include "pruebas/apoyo.h"
 
 namespace fs = std::filesystem;
-using exchange::Codificacion;
+using core::Codificacion;
 using exchange::EscritorXML;
 using exchange::FormatoSalida;
 
@@ -156,20 +156,20 @@ TEST(EscritorXML, TextoYElementosSeMezclanIgualPorCadaLlamada) {
 TEST(EscritorXML, LaDeclaracionConservadaDecideLaCodificacion) {
     struct Caso {
         const char* declaracion;   // empty: no declaration
-        Codificacion esperada;
+        core::Codificacion esperada;
         const char* comienzo;      // the first bytes of the output
         const char* contiene;      // bytes that show the encoding at work
     };
     const Caso casos[] = {
-        {"", Codificacion::Utf8, "<!-- nota -->\n<?marca x?>\n", "\xC3\x91" "and"},
-        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", Codificacion::Utf8,
+        {"", core::Codificacion::Utf8, "<!-- nota -->\n<?marca x?>\n", "\xC3\x91" "and"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", core::Codificacion::Utf8,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- nota -->\n", "\xE2\x82\xAC"},
-        {"<?xml version=\"1.0\"?>", Codificacion::Utf8, "<?xml version=\"1.0\"?>\n", "\xC5\x93"},
-        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>", Codificacion::Latin1,
+        {"<?xml version=\"1.0\"?>", core::Codificacion::Utf8, "<?xml version=\"1.0\"?>\n", "\xC5\x93"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>", core::Codificacion::Latin1,
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n", "\xD1" "and\xFA &#8364;&#8218;&#339;\x81"},
-        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", Codificacion::Windows1252,
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>", core::Codificacion::Windows1252,
          "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n", "\xD1" "and\xFA \x80\x82\x9C&#129;"},
-        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", Codificacion::Utf16LE,
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", core::Codificacion::Utf16LE,
          "\xFF\xFE<\0?\0x\0m\0l\0", "\xAC\x20"},
     };
     for (const Caso& caso : casos) {
@@ -179,7 +179,7 @@ TEST(EscritorXML, LaDeclaracionConservadaDecideLaCodificacion) {
         std::string fuente = std::string(caso.declaracion) +
                              "\n<!DOCTYPE SERVICIO [<!ENTITY e \"x\"><!-- dentro -->]>"
                              "\n<!-- nota -->\n<?marca x?>\n<SERVICIO><BLOQUE_DATOS/></SERVICIO>\n<!-- fin -->\n";
-        const bool utf16 = caso.esperada == Codificacion::Utf16LE;
+        const bool utf16 = caso.esperada == core::Codificacion::Utf16LE;
         if (utf16) {
             std::string u = "\xFF\xFE";
             for (char ch : fuente) u += std::string{ch, '\0'};
@@ -231,7 +231,7 @@ TEST(EscritorXML, UnaCodificacionQueNoEscribeSeRechazaConMensaje) {
     prologo.version = "1.0";
     prologo.encoding = "KOI8-R";
     try {
-        exchange::FormatoSegunDeclaracion(prologo, exchange::Codificacion::Utf8);
+        exchange::FormatoSegunDeclaracion(prologo, core::Codificacion::Utf8);
         FAIL() << "accepted KOI8-R";
     } catch (const core::ErrorEjecucion& e) {
         EXPECT_NE(std::string(e.what()).find("KOI8-R"), std::string::npos);
@@ -299,9 +299,9 @@ TEST(EscritorXML, LosFallosDanMensajesEnEspanolYNoDejanRestos) {
 // element-by-element calls write them, in every output encoding, across the
 // buffer's flushes and with the parent's start tag still open.
 TEST(EscritorXML, LoPreparadoSaleIgualQueLoEscritoElementoAElemento) {
-    const FormatoSalida formatos[] = {{Codificacion::Utf8, false},       {Codificacion::Latin1, false},
-                                      {Codificacion::Windows1252, false}, {Codificacion::Ascii, false},
-                                      {Codificacion::Utf16LE, true},      {Codificacion::Utf16BE, true}};
+    const FormatoSalida formatos[] = {{core::Codificacion::Utf8, false},       {core::Codificacion::Latin1, false},
+                                      {core::Codificacion::Windows1252, false}, {core::Codificacion::Ascii, false},
+                                      {core::Codificacion::Utf16LE, true},      {core::Codificacion::Utf16BE, true}};
     const std::string valor = "\xD1" "and\xFA <&> \x80\x81 \"q\"";
     constexpr int kRegistros = 20000;   // several times the writer's buffer
     for (const FormatoSalida& formato : formatos) {

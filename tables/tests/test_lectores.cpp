@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sistema.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "tables/archivos.h"
 #include "tables/esquemas.h"
 #include "tables/tabla.h"
@@ -88,7 +88,7 @@ TEST_F(Lectores, DbfreadYDbfdumpLeenCadaTablaDeTrabajo) {
             if (c.tipo == 'C') {
                 std::string ansi = c.ancho == 1 ? std::string("\xD1") : Texto().substr(0, c.ancho);
                 while (!ansi.empty() && ansi.back() == ' ') ansi.pop_back();
-                v = exchange::AnsiAUtf8(ansi);
+                v = core::AnsiAUtf8(ansi);
             }
             if (c.tipo == 'L') v = "True";
             if (c.tipo == 'N') v = c.decimales ? "2.5" : "42";

@@ -25,13 +25,15 @@ using Fila = std::vector<std::pair<std::string, std::string>>;
 // What the user sees (the run's message, as the window would show it).
 using UsuarioPrueba = InteraccionFalsa;
 
-// SOLUC as the timetable program writes it (numeric day and period).
+// SOLUC as the timetable program writes it, under another file name or
+// with the day as a character field (four wide) when asked.
 inline tablas::Esquema EsquemaSoluc(const std::string& nombre = "SOLUC", char tipoDia = 'N') {
-    return tablas::Esquema{nombre,
-                           {{"PROF", 'C', 10}, {"DIA", tipoDia, tipoDia == 'N' ? 2 : 4}, {"HORA", 'N', 2},
-                            {"MARCO", 'C', 2}, {"ASIG", 'C', 10}, {"CODGRUPO", 'C', 10},
-                            {"TAREA", 'C', 10}, {"AULA", 'C', 10}},
-                           {}};
+    tablas::Esquema e = tablas::esquemas::SOLUC();
+    e.nombre = nombre;
+    if (tipoDia != 'N')
+        for (tablas::Campo& c : e.campos)
+            if (c.nombre == "DIA") c = {"DIA", tipoDia, 4, 0};
+    return e;
 }
 
 class Escenario {

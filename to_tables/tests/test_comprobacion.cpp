@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ayuda.h"
+#include "apoyo.h"
 #include "to_tables/comprobacion.h"
 
 namespace prueba {
@@ -28,7 +28,7 @@ protected:
         std::vector<std::string> v;
         for (const auto& p : c.problemas)
             v.push_back(std::string(p.gravedad == Gravedad::Error ? "E " : "A ") + p.bloque + " " +
-                        std::to_string(p.registro) + ": " + exchange::AnsiAUtf8(p.texto));
+                        std::to_string(p.registro) + ": " + core::AnsiAUtf8(p.texto));
         return v;
     }
 };
@@ -137,8 +137,8 @@ TEST_F(Comprobar, DocumentoIlegibleONoDeIntercambioSeDetieneConUnSoloProblema) {
         const auto c = Ejecutar(caso.archivo);
         ASSERT_EQ(c.problemas.size(), 1u) << caso.archivo;
         EXPECT_EQ(c.problemas[0].gravedad, Gravedad::Error);
-        EXPECT_NE(exchange::AnsiAUtf8(c.problemas[0].texto).find(caso.fragmento), std::string::npos)
-            << exchange::AnsiAUtf8(c.problemas[0].texto);
+        EXPECT_NE(core::AnsiAUtf8(c.problemas[0].texto).find(caso.fragmento), std::string::npos)
+            << core::AnsiAUtf8(c.problemas[0].texto);
         EXPECT_EQ(c.problemas[0].linea, caso.linea);
     }
 }

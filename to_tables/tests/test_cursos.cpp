@@ -1,5 +1,5 @@
 // Courses, groups and teaching assignments.
-#include "ayuda.h"
+#include "apoyo.h"
 
 namespace prueba {
 namespace {
@@ -31,7 +31,7 @@ TEST_F(Cursos, ClaveNoEnteraDetieneLaEjecucion) {
                   core::FinEjecucion::Error);
         ASSERT_EQ(usuario.errores.size(), 1u);
         // The error names the step it happened in.
-        EXPECT_EQ(exchange::AnsiAUtf8(usuario.errores[0]),
+        EXPECT_EQ(core::AnsiAUtf8(usuario.errores[0]),
                   "'" + clave + "' no es un valor entero válido\n"
                   "Error en el paso 5 de 7 (los cursos y los grupos, TransformarCursosUnidades).");
     }

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "ayuda.h"
+#include "apoyo.h"
 
 #include "core/mensajes.h"
 #include "core/sistema.h"
@@ -100,7 +100,7 @@ TEST_F(Ejecucion, UnDocumentoYaCargadoNoSeLeeOtraVez) {
     EscribirArchivo(documento, "<SERVICIO><BLOQUE_DATOS>");  // the file itself would not load now
     opciones.documentoCargado = &cargado;
     EXPECT_EQ(Ejecutar(documento), core::FinEjecucion::Finalizado)
-        << (usuario.errores.empty() ? std::string() : exchange::AnsiAUtf8(usuario.errores.back()));
+        << (usuario.errores.empty() ? std::string() : core::AnsiAUtf8(usuario.errores.back()));
     opciones.documentoCargado = nullptr;
     EXPECT_EQ(Columna(Tabla("PROFT"), "ABREV"), (std::vector<std::string>{"ABG"}));
     EXPECT_EQ(Tabla("DIASHORAST").size(), 14u);

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "ayuda.h"
+#include "apoyo.h"
 #include "core/informe.h"
 
 namespace prueba {

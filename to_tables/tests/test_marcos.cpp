@@ -1,5 +1,5 @@
 // What the frame selection dialog lists and shows, and its close check.
-#include "ayuda.h"
+#include "apoyo.h"
 
 #include "core/mensajes.h"
 #include "to_tables/marcos.h"

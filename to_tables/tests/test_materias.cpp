@@ -1,6 +1,6 @@
 // Subjects and activities: the codes built from the names, the known-subject
 // rule and the task rows.
-#include "ayuda.h"
+#include "apoyo.h"
 
 namespace prueba {
 namespace {

@@ -1,5 +1,5 @@
 // Teachers and rooms: codes from initials and keys, unique ignoring case.
-#include "ayuda.h"
+#include "apoyo.h"
 
 namespace prueba {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "ayuda.h"
+#include "apoyo.h"
 #include "pruebas/operaciones.h"
 
 #include "core/sistema.h"

@@ -1,5 +1,5 @@
 // Time slots and timetable frames.
-#include "ayuda.h"
+#include "apoyo.h"
 
 #include "core/mensajes.h"
 #include "to_tables/marcos.h"
@@ -170,7 +170,7 @@ TEST_F(Tramos, HoraNoEnteraDetieneLaEjecucion) {
         }
         EXPECT_EQ(fin, core::FinEjecucion::Error) << inicio;
         ASSERT_EQ(usuario.errores.size(), 1u);
-        EXPECT_EQ(exchange::AnsiAUtf8(usuario.errores[0]),
+        EXPECT_EQ(core::AnsiAUtf8(usuario.errores[0]),
                   "'" + texto + "' no es un valor entero válido\n"
                   "Error en el paso 7 de 7 (los tramos horarios y los marcos, TransformarTramos).");
     }

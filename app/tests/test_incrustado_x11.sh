@@ -5,7 +5,7 @@
 # one-frame document into a fresh working folder, write 1 into Mirantel.ini
 # beside its own executable, and end. Then a host that goes first: the
 # program ends with it.
-# Usage: incrustado_x11.sh TRANSMIRANTELVELDRA SOURCE_DIR   (exit 77: skipped)
+# Usage: test_incrustado_x11.sh TRANSMIRANTELVELDRA SOURCE_DIR   (exit 77: skipped)
 # It runs on an Xvfb display of its own when Xvfb is installed.
 set -euo pipefail
 PROGRAMA=$1

@@ -12,7 +12,7 @@
 
 #include "core/resultado.h"
 #include "core/reloj.h"
-#include "exchange/ansi.h"
+#include "core/ansi.h"
 #include "tables/esquemas.h"
 #include "pruebas/apoyo.h"
 #include "tables/tabla.h"
@@ -80,7 +80,7 @@ inline std::vector<Fila> LeerFilas(const fs::path& archivo) {
     for (t.Primero(); !t.FinDeTabla(); t.Siguiente()) {
         Fila f;
         for (std::size_t i = 0; i < campos.size(); ++i)
-            f[campos[i].nombre] = exchange::AnsiAUtf8(t.LeerTexto(static_cast<int>(i)));
+            f[campos[i].nombre] = core::AnsiAUtf8(t.LeerTexto(static_cast<int>(i)));
         filas.push_back(std::move(f));
     }
     t.Cerrar();
@@ -138,7 +138,7 @@ protected:
     // Converts and expects a finished run.
     void ConvertirBien(const Documento& doc) {
         ASSERT_EQ(Convertir(doc), core::FinEjecucion::Finalizado)
-            << (usuario.errores.empty() ? std::string() : exchange::AnsiAUtf8(usuario.errores.back()));
+            << (usuario.errores.empty() ? std::string() : core::AnsiAUtf8(usuario.errores.back()));
     }
     std::vector<Fila> Tabla(const std::string& nombre) { return LeerFilas(trabajo / (nombre + ".DBF")); }
 
