@@ -1,5 +1,6 @@
 #include <csignal>
 #include <cstdio>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/errores.h"
+#include "core/sistema.h"
 #include "tables/esquemas.h"
 #include "tables/formato.h"
 #include "tables/tabla.h"
@@ -134,6 +137,15 @@ TEST_F(MotorTablas, LosValoresSeLeenComoSeGuardaron) {
     EXPECT_EQ(t.LeerEntero("CPROF"), 0);  // blank reads as 0
     EXPECT_THROW(t.LeerEntero("CASIG"), core::ErrorConversion);
     EXPECT_THROW(t.LeerTexto("NOEXISTE"), ErrorTabla);
+    // A field the caller needs: its position ignoring A-Z case, or an error
+    // naming the table and the field.
+    EXPECT_EQ(t.PosicionCampo("horas"), t.IndiceCampo("HORAS"));
+    try {
+        t.PosicionCampo("NOEXISTE");
+        ADD_FAILURE();
+    } catch (const ErrorTabla& e) {
+        EXPECT_EQ(std::string(e.what()), "La tabla " + core::TextoRuta(dir / "ASIGT.DBF") + " no tiene el campo NOEXISTE.");
+    }
     t.Siguiente();
     EXPECT_TRUE(t.FinDeTabla());
     EXPECT_THROW({ t.Agregar(); t.EscribirReal("HORAS", 1e30); }, ErrorTabla);
@@ -436,6 +448,37 @@ TEST_F(MotorTablas, LocalizarYFiltrarSiguenAltasYCambios) {
     EXPECT_EQ(r.ContarFilas(), 5u);
     ASSERT_TRUE(r.Localizar("DIHO;MARCOXML", {"11", "Z"}));
     EXPECT_EQ(r.LeerTexto("HORA"), "1");
+}
+
+// A character field read as a whole number, as the rows are walked: blanks
+// around, a sign, the 32-bit limits; anything else is a conversion error.
+TEST_F(MotorTablas, EnteroDeCampoDeTextoAlRecorrer) {
+    const std::vector<std::pair<std::string, int>> validos = {
+        {"  42 ", 42}, {"-7", -7}, {"+7", 7}, {"", 0}, {"0000000009", 9}, {"2147483647", INT_MAX}, {"-999999999", -999999999},
+    };
+    const std::vector<std::string> invalidos = {"2147483648", "9999999999", "4 2", "1.5", "x", "-", "--1"};
+    Tabla::Crear(dir, esquemas::ASIGT(), kReloj);
+    Tabla t = Tabla::Abrir(dir / "ASIGT.DBF");
+    for (const auto& [texto, valor] : validos) {
+        t.Agregar();
+        t.EscribirTexto("CASIG", texto);
+    }
+    for (const auto& texto : invalidos) {
+        t.Agregar();
+        t.EscribirTexto("CASIG", texto);
+    }
+    t.Grabar();
+    const int casig = t.PosicionCampo("CASIG");
+    t.Primero();
+    for (const auto& [texto, valor] : validos) {
+        EXPECT_EQ(t.LeerEntero(casig), valor) << "'" << texto << "'";
+        t.Siguiente();
+    }
+    for (const auto& texto : invalidos) {
+        EXPECT_THROW(t.LeerEntero(casig), core::ErrorConversion) << "'" << texto << "'";
+        t.Siguiente();
+    }
+    EXPECT_TRUE(t.FinDeTabla());
 }
 
 TEST_F(MotorTablas, ClaveNumericaSeEncuentraPorNumeroEntero) {
