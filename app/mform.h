@@ -46,6 +46,7 @@ public:
     ~TMForm() override;
 
     const ventana::VentanaPrincipal& Logica() const { return logica_; }
+    bool Incrustada() const { return anfitrion_ != nullptr; }
 
     // Handlers.
     void FormCreate();
