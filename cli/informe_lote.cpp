@@ -26,12 +26,13 @@ const char* const kAyudaInforme =
     "                       con sus filas. De to-document: profesores, lecciones,\n"
     "                       sin_colocar, profesores_sin_lecciones.\n"
     "                       Tipos de aviso: codigo_cambiado, texto_cortado,\n"
-    "                       curso_sin_nivel, registro_omitido, espacio_en_borde\n"
-    "                       (to-tables); leccion_sin_colocar, sin_asignacion, sin_oferta,\n"
-    "                       sin_grupo, sin_tramo, sin_actividad, profesor_sin_lecciones,\n"
-    "                       soluc_incoherente (to-document). bloque y numero: bloque del\n"
-    "                       documento y registro, o tabla (SOLUC, PROFT) y fila, desde 1\n"
-    "                       (0: la tabla entera).\n"
+    "                       curso_sin_nivel, registro_omitido, espacio_en_borde,\n"
+    "                       bloque_sin_registros (to-tables); leccion_sin_colocar,\n"
+    "                       sin_asignacion, sin_oferta, sin_grupo, sin_tramo,\n"
+    "                       sin_actividad, profesor_sin_lecciones, soluc_incoherente\n"
+    "                       (to-document). bloque y numero: bloque del documento y\n"
+    "                       registro, o tabla (SOLUC, PROFT) y fila, desde 1\n"
+    "                       (0: la tabla entera, o el bloque entero).\n"
     "  --help               muestra esta ayuda\n";
 
 namespace {

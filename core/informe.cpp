@@ -16,6 +16,7 @@ constexpr DescripcionTipo kTipos[kTiposAviso] = {
     {"curso_sin_nivel", "Cursos que no est\xE1n en NIVELLARI (nivel \"Niv\")"},
     {"registro_omitido", "Registros omitidos por tener menos de dos valores"},
     {"espacio_en_borde", "Claves y c\xF3" "digos con tabuladores o saltos de l\xEDnea en un extremo"},
+    {"bloque_sin_registros", "Bloques del documento sin registros (su tabla queda vac\xED" "a)"},
     {"leccion_sin_colocar", "Sesiones sin colocar (DIA 0), no se escriben"},
     {"sin_asignacion", "Sesiones sin asignaci\xF3n en ASIGT"},
     {"sin_oferta", "Sesiones sin materia (clave X_MATERIAOMG vac\xED" "a)"},
@@ -161,9 +162,14 @@ std::string TextoInforme(const Informe& informe) {
             if (a.tipo != tipo) continue;
             ++listados;
             o += "  " + LugarAviso(a) + ": ";
-            if (!a.campo.empty()) o += a.campo + " ";
-            o += Citado(a.valor);
-            if (!a.accion.empty()) o += " - " + a.accion;
+            if (a.numero == 0 && a.campo.empty() && a.valor.empty()) {
+                // About a whole block: what it means is all there is to say.
+                o += a.accion;
+            } else {
+                if (!a.campo.empty()) o += a.campo + " ";
+                o += Citado(a.valor);
+                if (!a.accion.empty()) o += " - " + a.accion;
+            }
             o += '\n';
         }
         if (listados < n) {

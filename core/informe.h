@@ -24,6 +24,7 @@ enum class TipoAviso {
     CursoSinNivel,        // a course key that the reference table does not know: level "Niv"
     RegistroOmitido,      // a record with fewer than two values, skipped
     EspacioEnBorde,       // a key or code with a tab or line break at an end, stored with it
+    BloqueSinRegistros,   // a block the run reads, missing or without records: its table stays empty
     // Tables to document: the place is a table (SOLUC, PROFT) and a row number.
     LeccionSinColocar,    // a lesson with DIA 0, not written
     SinAsignacion,        // no ASIGT row for the subject and group
@@ -34,7 +35,7 @@ enum class TipoAviso {
     ProfesorSinLecciones, // a teacher without placed lessons
     SolucIncoherente,     // SOLUC's header count and size disagree, or it gives no lesson (row 0: the table)
 };
-inline constexpr int kTiposAviso = 13;
+inline constexpr int kTiposAviso = 14;
 
 // The stable key of a kind of warning (JSON "tipo"), and its heading in the text.
 const char* ClaveTipo(TipoAviso tipo);

@@ -521,6 +521,7 @@ void Documento::Lector::InicioExterior(int nivel, const XML_Char* nombre, const 
         if (std::strcmp(nombre, "grupo_datos") == 0) {
             for (const XML_Char** a = atributos; *a; a += 2) {
                 if (std::strcmp(a[0], "seq") == 0) {
+                    doc_.vistos_.emplace(a[1]);
                     if (BloqueGuardado* b = BloquePara(a[1])) {
                         bloque_ = &b->registros;
                         posiciones_ = b->posiciones;
@@ -953,6 +954,7 @@ void Documento::LiberarTrozo::operator()(unsigned char* p) const noexcept {
 
 void Documento::Vaciar() {
     bloques_.clear();
+    vistos_.clear();
     trozos_.clear();
     libre_ = nullptr;
     quedan_ = 0;

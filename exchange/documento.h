@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,9 @@ public:
     // The records of every block named `bloque` under /SERVICIO/BLOQUE_DATOS,
     // in document order (several such blocks read as one).
     const Registros& Bloque(std::string_view bloque) const;
+    // Whether /SERVICIO/BLOQUE_DATOS held a block named `bloque`, kept by the
+    // load or not, with records or without.
+    bool TieneBloque(std::string_view bloque) const { return vistos_.count(std::string(bloque)) > 0; }
 
     const Prologo& PrologoLeido() const { return prologo_; }
     // The encoding the file was read in (never core::Codificacion::Utf16).
@@ -161,6 +165,7 @@ private:
         std::uint64_t posiciones = ~std::uint64_t(0);
     };
     std::vector<BloqueGuardado> bloques_;
+    std::unordered_set<std::string> vistos_;  // the names of every block met
     struct LiberarTrozo {
         std::size_t tam = 0;
         void operator()(unsigned char* p) const noexcept;

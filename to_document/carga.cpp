@@ -7,6 +7,7 @@
 
 #include "core/errores.h"
 #include "core/sistema.h"
+#include "exchange/procedencia.h"
 
 namespace to_document {
 
@@ -40,6 +41,9 @@ void ComprobarCarga(const exchange::ResultadoCarga& carga, const exchange::Docum
         throw core::Detencion("El documento '" + core::TextoRuta(documento) +
                               "' no contiene datos en /SERVICIO/BLOQUE_DATOS: no se puede leer el a\xF1o "
                               "acad\xE9mico. Elija un documento XML de VELDRA.");
+    // The run's own output chosen again: its output would be a result of a result.
+    if (exchange::EsDocumentoResultado(doc))
+        throw core::Detencion(exchange::TextoDocumentoResultado(documento) + " No se ha escrito ning\xFAn documento.");
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ public:
     const Cabecera& EsperarCabecera();
 
     // Waits for the end of the load and throws what a failed load ended
-    // with: core::Detencion for a file that is no exchange document or has
-    // no data in /SERVICIO/BLOQUE_DATOS, core::ErrorEjecucion otherwise.
+    // with: core::Detencion for a file that is no exchange document, has
+    // no data in /SERVICIO/BLOQUE_DATOS or is a result document (the output
+    // of a run, not an export), core::ErrorEjecucion otherwise.
     // The whole prolog when it succeeded.
     const exchange::Prologo& EsperarFin();
 

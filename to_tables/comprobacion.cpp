@@ -17,6 +17,7 @@
 #include "exchange/origen.h"
 #include "exchange/texto.h"
 #include "tables/esquemas.h"
+#include "to_tables/contenido.h"
 #include "to_tables/conversion.h"
 #include "to_tables/espacios.h"
 #include "to_tables/horas.h"
@@ -231,8 +232,6 @@ void MarcosTramos(const exchange::Documento& doc, Revisor& rv, const std::vector
         rv.Repetida(b, i, "el c\xF3" "digo " + Citar(codigo), codigo, codigos, "");
         cortos.insert(Izquierda(codigo, 10));
     }
-    if (jornadas.empty())
-        rv.Aviso(b, 0, "el documento no tiene Marcos Horarios: DIASHORAST y PERIODOS quedar\xED" "an vac\xED" "as.");
 
     // The frames the run would use.
     std::unordered_set<std::string> elegidos;
@@ -373,6 +372,12 @@ Comprobacion ComprobarDocumento(const fs::path& documento, const OpcionesComprob
             c.problemas.push_back(std::move(p));
             return c;
         }
+        const ContenidoDocumento contenido = ExaminarContenido(doc);
+        if (auto sinDatos = TextoSinDatos(contenido, documento)) {
+            rv.Error("", 0, *sinDatos);
+            return c;
+        }
+        for (const BloqueDeDatos* b : contenido.sinRegistros) rv.Aviso(b->leido.nombre, 0, TextoBloqueSinRegistros(*b));
         Materias(doc, rv);
         Actividades(doc, rv);
         Empleados(doc, rv);

@@ -15,6 +15,7 @@
 #include "to_tables/espacios.h"
 #include "to_tables/pasos.h"
 #include "tables/traslado.h"
+#include "to_tables/contenido.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +62,11 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
             if (auto carga = cargado.CargarBloques(documento, BloquesLeidos()); !carga)
                 return {FinEjecucion::Error, carga.mensaje};
         const exchange::Documento& doc = opciones.documentoCargado ? *opciones.documentoCargado : cargado;
+        // A document with nothing for the tables stops the run here, before
+        // any table is made.
+        const ContenidoDocumento contenido = ExaminarContenido(doc);
+        if (auto sinDatos = TextoSinDatos(contenido, documento))
+            return {FinEjecucion::Detenido, *sinDatos + " No se ha cambiado nada en la carpeta de trabajo."};
 
         core::RelojSistema relojSistema;
         const core::Reloj& reloj = opciones.reloj ? *opciones.reloj : relojSistema;
@@ -68,6 +74,8 @@ core::Resultado ConvertirDocumentoATablas(const fs::path& documento, core::Inter
         ctx.carpetaPropia = true;  // the staging folder, made for this run
         AvisarClavesConEspacios(doc, ctx.informe);
         ctx.tablas.EntregarAlCerrar(&traslado.PorAsegurar());
+        for (const BloqueDeDatos* b : contenido.sinRegistros)
+            ctx.informe.Avisar(core::TipoAviso::BloqueSinRegistros, b->leido.nombre, 0, "", "", b->sinRegistros);
         // A user about to choose frames learns first that a table is open in
         // another program (the check at the move stays the one that counts).
         ctx.antesDePreguntar = [&traslado] {

@@ -8,12 +8,8 @@
 #include "core/interaccion.h"
 #include "core/reloj.h"
 #include "core/resultado.h"
+#include "exchange/documento.h"
 #include "tables/traslado.h"
-
-namespace exchange {
-class Documento;
-struct BloqueLeido;
-}
 
 namespace to_tables {
 
@@ -30,8 +26,16 @@ struct OpcionesConversion {
     const exchange::Documento* documentoCargado = nullptr;
 };
 
-// The blocks the steps (and the frame choice) read, each with the positions
-// of the values they read: what a run keeps of its document.
+// A block the steps (or the frame choice) read, with the positions of the
+// values they read, and what the working tables lack when the document brings
+// no record of it ("PROFT queda vacía").
+struct BloqueDeDatos {
+    exchange::BloqueLeido leido;
+    const char* sinRegistros;
+};
+// Every block the run reads, in the order it reads them.
+const std::vector<BloqueDeDatos>& BloquesDeDatos();
+// The same blocks as a load takes them: what a run keeps of its document.
 const std::vector<exchange::BloqueLeido>& BloquesLeidos();
 
 // Checks the document and the reference table, loads the document, runs the

@@ -18,24 +18,34 @@ const std::vector<Paso>& PasosConversion() {
     return pasos;
 }
 
-const std::vector<exchange::BloqueLeido>& BloquesLeidos() {
+const std::vector<BloqueDeDatos>& BloquesDeDatos() {
     // Position 0 of every block also names a skipped record in the report.
     auto pos = [](std::initializer_list<int> ps) {
         std::uint64_t m = 1;
         for (int p : ps) m |= std::uint64_t(1) << p;
         return m;
     };
-    static const std::vector<exchange::BloqueLeido> bloques = {
-        {"MATERIAS", pos({0, 1, 2})},
-        {"ACTIVIDADES", pos({1, 2})},
-        {"EMPLEADOS", pos({0, 1, 3, 4, 5})},
-        {"DEPENDENCIAS", pos({0, 1})},
-        {"CURSOS_DEL_CENTRO", pos({0, 1})},
-        {"UNIDADES", pos({0, 1, 2})},
-        {"JORNADAS_ESCOLARES", pos({0, 1, 2, 3})},
-        {"TRAMOS_HORARIOS", pos({0, 1, 2, 3, 4})},
+    // \xE1 is á, \xED is í.
+    static const std::vector<BloqueDeDatos> bloques = {
+        {{"MATERIAS", pos({0, 1, 2})}, "ASIGNOMT2 y ASIGT quedan vac\xED" "as y ASIGNOMT sin materias"},
+        {{"ACTIVIDADES", pos({1, 2})}, "ASIGNOMT queda sin actividades"},
+        {{"EMPLEADOS", pos({0, 1, 3, 4, 5})}, "PROFT queda vac\xED" "a"},
+        {{"DEPENDENCIAS", pos({0, 1})}, "AULAT queda vac\xED" "a"},
+        {{"CURSOS_DEL_CENTRO", pos({0, 1})}, "CURSOST queda vac\xED" "a y los grupos sin nivel ni curso"},
+        {{"UNIDADES", pos({0, 1, 2})}, "GRUPOST y ASIGT quedan vac\xED" "as"},
+        {{"JORNADAS_ESCOLARES", pos({0, 1, 2, 3})}, "PERIODOS y DIASHORAST quedan vac\xED" "as"},
+        {{"TRAMOS_HORARIOS", pos({0, 1, 2, 3, 4})}, "DIASHORAST queda vac\xED" "a"},
     };
     return bloques;
+}
+
+const std::vector<exchange::BloqueLeido>& BloquesLeidos() {
+    static const std::vector<exchange::BloqueLeido> leidos = [] {
+        std::vector<exchange::BloqueLeido> v;
+        for (const BloqueDeDatos& b : BloquesDeDatos()) v.push_back(b.leido);
+        return v;
+    }();
+    return leidos;
 }
 
 // ---- the tables the steps create ----

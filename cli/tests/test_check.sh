@@ -46,7 +46,10 @@ for esperado in "ERROR CURSOS_DEL_CENTRO, registro 2, línea 5:" "'60O2' no es u
                 "AVISO EMPLEADOS, registro 2, línea 9: la clave 'E1' ya está en el registro 1" \
                 "ERROR TRAMOS_HORARIOS, registro 1, línea 15: el inicio '8:00'" \
                 "AVISO TRAMOS_HORARIOS, registro 2, línea 16: el inicio 1500 no es una hora del día" \
-                "2 errores y 3 avisos: el proceso se detendría."; do
+                "AVISO MATERIAS: el documento no trae registros de MATERIAS" \
+                "AVISO DEPENDENCIAS: el documento no trae registros de DEPENDENCIAS: AULAT" \
+                "AVISO UNIDADES: el documento no trae registros de UNIDADES: GRUPOST" \
+                "2 errores y 7 avisos: el proceso se detendría."; do
   grep -qF "$esperado" "$T/out" || falla "falta '$esperado' en: $(cat "$T/out")"
 done
 [ "$(contenido)" = "$antes" ] || falla "check escribió algo"
@@ -58,9 +61,11 @@ corre "$T/mal.xml" --informe "$I/c.json"
 import json, sys
 d = json.load(open(sys.argv[1], encoding="utf-8"))
 assert d["conversion"] == "check" and d["resultado"] == "se_detendria", d
-assert (d["errores"], d["avisos"]) == (2, 3), d
+assert (d["errores"], d["avisos"]) == (2, 7), d
 p = d["problemas"]
-assert len(p) == 5 and sum(x["gravedad"] == "error" for x in p) == 2, p
+assert len(p) == 9 and sum(x["gravedad"] == "error" for x in p) == 2, p
+v = [x for x in p if x["bloque"] == "ACTIVIDADES"]
+assert len(v) == 1 and v[0]["registro"] == 0 and "ASIGNOMT" in v[0]["texto"], v
 e = next(x for x in p if x["bloque"] == "EMPLEADOS")
 assert (e["gravedad"], e["registro"], e["linea"]) == ("aviso", 2, 9), e
 assert e["lugar"] == "EMPLEADOS, registro 2, línea 9" and "ya está en el registro 1" in e["texto"], e
@@ -73,6 +78,20 @@ corre "$T/horario.xml" --informe="$I/ok.json"
 for destino in "$T/mal.xml" "$I/no/c.json" ""; do
   corre "$T/mal.xml" --informe "$destino"
   [ "$rc" = 2 ] || falla "--informe '$destino': estado $rc"
+done
+
+# Documents with no data for the timetable program: one error naming the
+# document; the program's own result document is called what it is.
+printf '<SERVICIO><BLOQUE_DATOS><grupo_datos seq="ANNO_ACADEMICO"><dato>2025</dato></grupo_datos>%s</BLOQUE_DATOS></SERVICIO>\n' \
+  '<grupo_datos seq="EMPLEADOS" registros="0"></grupo_datos>' >"$T/vacio.xml"
+printf '<SERVICIO><BLOQUE_DATOS><grupo_datos seq="ANNO_ACADEMICO"><dato>2025</dato></grupo_datos>%s</BLOQUE_DATOS></SERVICIO>\n' \
+  '<grupo_datos seq="HORARIOS_REGULARES" registros="1"><grupo_datos><dato>E1</dato><dato>ORD</dato></grupo_datos></grupo_datos>' \
+  >"$T/ResultadoMiranhorario.xml"
+for caso in "vacio.xml|Exporte de nuevo" "ResultadoMiranhorario.xml|se envía a VELDRA"; do
+  IFS='|' read -r nombre fragmento <<<"$caso"
+  corre "$T/$nombre"
+  [ "$rc" = 1 ] && grep -q "^ERROR .*'[^']*$nombre' no trae datos para Mirantel" "$T/out" && grep -qF "$fragmento" "$T/out" &&
+    grep -q "1 error y 0 avisos" "$T/out" || falla "$nombre: $rc $(cat "$T/out")"
 done
 
 corre "$T/no_existe.xml"

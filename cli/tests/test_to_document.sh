@@ -161,5 +161,14 @@ assert actividades > 20, actividades
 print("registros comprobados:", len(prof), "profesores,", actividades, "actividades")
 PYEOF
 
+# The run's own output chosen as the document: 1, it says which file to
+# send, and writes nothing (no ResultadoMiranResultadoMiran...).
+antes=$(cd "$T/docs" && ls -A | sort && sha256sum ./*)
+corre "$T/docs/ResultadoMiranhorario.xml" --workdir "$T/mtemp"
+[ "$rc" = 1 ] && grep -q "'[^']*ResultadoMiranhorario.xml' no trae datos para Mirantel" "$T/err" &&
+  grep -qF "se envía a VELDRA" "$T/err" && grep -qF "No se ha escrito ningún documento" "$T/err" ||
+  falla "documento de resultado: $rc $(cat "$T/err")"
+[ "$antes" = "$(cd "$T/docs" && ls -A | sort && sha256sum ./*)" ] || falla "documento de resultado: se escribió $(ls -A "$T/docs")"
+
 echo "$fallos fallos"
 [ "$fallos" = 0 ]

@@ -160,10 +160,51 @@ printf '<SERVICIO><BLOQUE_DATOS>' >"$T/danado.xml"
 corre "$T/danado.xml" --workdir "$W"
 [ "$rc" = 1 ] && [ -s "$T/err" ] || falla "documento dañado: $rc"
 [ "$antes" = "$(huella "$W")" ] || falla "el documento dañado cambió la carpeta de trabajo"
+# Documents with no data for the timetable program: 1, the document named,
+# nothing changed. The program's own result document (the example run both
+# ways) is called what it is, with or without --frame.
+R="$T/ida"
+mkdir -p "$R/MTEMP"
+cp "$EJ" "$R/horario_ies_ejemplo.xml"
+"$MIRVELDRA" to-tables "$R/horario_ies_ejemplo.xml" --workdir "$R/MTEMP" --frame ORD >/dev/null 2>&1 &&
+  "$(dirname "$MIRVELDRA")/mirantel-simulado" "$R/MTEMP" --semilla 7 >/dev/null 2>&1 &&
+  "$MIRVELDRA" to-document "$R/horario_ies_ejemplo.xml" --workdir "$R/MTEMP" >/dev/null 2>&1 ||
+  falla "ida y vuelta del ejemplo"
+printf '<SERVICIO><BLOQUE_DATOS><grupo_datos seq="ANNO_ACADEMICO"><dato>2025</dato></grupo_datos>%s</BLOQUE_DATOS></SERVICIO>\n' \
+  '<grupo_datos seq="MATERIAS" registros="0"></grupo_datos>' >"$T/vacio.xml"
+for caso in "$T/vacio.xml||Exporte de nuevo" "$R/ResultadoMiranhorario_ies_ejemplo.xml||se envía a VELDRA" \
+            "$R/ResultadoMiranhorario_ies_ejemplo.xml|--frame ORD|se envía a VELDRA"; do
+  IFS='|' read -r doc opcion fragmento <<<"$caso"
+  # shellcheck disable=SC2086
+  corre "$doc" --workdir "$W" $opcion
+  [ "$rc" = 1 ] && grep -q "'[^']*$(basename "$doc")' no trae datos para Mirantel" "$T/err" && grep -qF "$fragmento" "$T/err" &&
+    grep -q "No se ha cambiado nada" "$T/err" || falla "$(basename "$doc") $opcion: $rc $(cat "$T/err")"
+  [ "$antes" = "$(huella "$W")" ] || falla "$(basename "$doc") $opcion cambió la carpeta de trabajo"
+done
 # Success replaces the old files.
 corre "$EJ" --workdir "$W" --frame ORD
 [ "$rc" = 0 ] && [ ! -e "$W/JORNADAS.DBF" ] && [ ! -e "$W/ASIGT.MDX" ] && [ -e "$W/JORNADAS.MDX" ] ||
   falla "reemplazo: $rc $(ls "$W")"
+
+# A document with some of the blocks converts; the report warns about each
+# block without records, naming the table that stays empty.
+"$PY" - "$EJ" "$T/parcial.xml" <<'PYEOF' || falla "documento parcial"
+import re, sys
+t = open(sys.argv[1], encoding="utf-8").read()
+for b in ("MATERIAS", "DEPENDENCIAS"):
+    t = re.sub(r'<grupo_datos seq="%s".*?\n    </grupo_datos>\n' % b, "", t, count=1, flags=re.S)
+    assert 'seq="%s"' % b not in t, b
+open(sys.argv[2], "w", encoding="utf-8").write(t)
+PYEOF
+corre "$T/parcial.xml" --workdir "$W" --frame ORD --informe "$T/parcial.json"
+[ "$rc" = 0 ] && grep -q "DEPENDENCIAS: AULAT queda vacía" "$T/out" || falla "documento parcial: $rc $(cat "$T/out" "$T/err")"
+"$PY" - "$T/parcial.json" <<'PYEOF' || falla "documento parcial: JSON"
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+v = {a["bloque"]: a["accion"] for a in d["avisos"] if a["tipo"] == "bloque_sin_registros"}
+assert sorted(v) == ["DEPENDENCIAS", "MATERIAS"] and "AULAT" in v["DEPENDENCIAS"] and "ASIGT" in v["MATERIAS"], v
+assert d["cuentas"]["AULAT"] == 0 and d["cuentas"]["PROFT"] == 12, d["cuentas"]
+PYEOF
 
 # A read-only working folder (meaningless as root, who writes anyway).
 if [ "$(id -u)" != 0 ]; then

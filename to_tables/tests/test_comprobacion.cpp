@@ -116,6 +116,10 @@ TEST_F(Comprobar, MarcoPedidoQueNoEstaEsUnError) {
 
 TEST_F(Comprobar, DocumentoSinProblemasNoDetiene) {
     const auto c = Ejecutar(Documento()
+                                .Bloque("MATERIAS", {{"6001", "M1", "Lengua"}})
+                                .Bloque("ACTIVIDADES", {{"", "GUARDIA", "Guardia"}})
+                                .Bloque("EMPLEADOS", {{"510", "", "", "ANA", "GIL", "RUIZ"}})
+                                .Bloque("DEPENDENCIAS", {{"A1", "Aula"}})
                                 .Bloque("CURSOS_DEL_CENTRO", {{"6001", "1\xC2\xBA ESO"}})
                                 .Bloque("UNIDADES", {{"U1", "1\xC2\xBA ESO A", "6001"}})
                                 .Bloque("JORNADAS_ESCOLARES", {{"ORD", "Ordinaria", "01/09/2025", "30/06/2026"}})
@@ -140,6 +144,46 @@ TEST_F(Comprobar, DocumentoIlegibleONoDeIntercambioSeDetieneConUnSoloProblema) {
         EXPECT_NE(core::AnsiAUtf8(c.problemas[0].texto).find(caso.fragmento), std::string::npos)
             << core::AnsiAUtf8(c.problemas[0].texto);
         EXPECT_EQ(c.problemas[0].linea, caso.linea);
+    }
+}
+
+// A document without a record in any block the run reads is one error, and
+// the program's own result document is called what it is; a document with
+// some of them has a warning for each one missing or empty, naming its table.
+TEST_F(Comprobar, BloquesSinRegistros) {
+    struct Caso {
+        std::string nombre;
+        Documento doc;
+        std::vector<std::string> esperados;   // "E |fragment" or "A BLOCK 0: fragment", in order
+    };
+    const std::vector<Caso> casos = {
+        {"sin datos", Documento().Bloque("EMPLEADOS", {}), {"E  0: no trae datos para Mirantel"}},
+        {"resultado",
+         Documento().Bloque("ANNO_ACADEMICO", {{"2025"}}).Bloque("HORARIOS_REGULARES", {{"E1", "ORD", "1"}}),
+         {"E  0: no trae datos para Mirantel: es un documento de resultado"}},
+        {"algunos bloques",
+         Documento()
+             .Bloque("EMPLEADOS", {{"510", "", "", "ANA", "GIL", "RUIZ"}})
+             .Bloque("DEPENDENCIAS", {{"A1", "Aula"}})
+             .Bloque("CURSOS_DEL_CENTRO", {})
+             .Bloque("UNIDADES", {{"U1", "1\xC2\xBA ESO A", "6001"}})
+             .Bloque("TRAMOS_HORARIOS", {{"T1", "1\xC2\xAA", "480", "535", "ORD"}}),
+         {"A MATERIAS 0: ", "A ACTIVIDADES 0: ASIGNOMT", "A CURSOS_DEL_CENTRO 0: CURSOST",
+          "A JORNADAS_ESCOLARES 0: PERIODOS y DIASHORAST"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const auto lineas = Lineas(Ejecutar(caso.doc));
+        std::vector<std::string> deBloques;   // the problems of whole blocks or of the document
+        for (const auto& l : lineas)
+            if (l.find(" 0: ") != std::string::npos) deBloques.push_back(l);
+        ASSERT_EQ(deBloques.size(), caso.esperados.size()) << (deBloques.empty() ? "" : deBloques[0]);
+        for (std::size_t i = 0; i < deBloques.size(); ++i) {
+            const std::string& e = caso.esperados[i];
+            const std::size_t corte = e.find(": ") + 2;
+            EXPECT_EQ(deBloques[i].rfind(e.substr(0, corte), 0), 0u) << deBloques[i];
+            EXPECT_NE(deBloques[i].find(e.substr(corte)), std::string::npos) << deBloques[i];
+        }
     }
 }
 

@@ -8,10 +8,12 @@
 
 #include "apoyo.h"
 
+#include "core/informe.h"
 #include "core/mensajes.h"
 #include "core/sistema.h"
 #include "exchange/documento.h"
 #include "tables/traslado.h"
+#include "to_tables/conversion.h"
 
 namespace prueba {
 namespace {
@@ -223,12 +225,79 @@ TEST_F(Ejecucion, DocumentoNoValidoNoCambiaNada) {
         EXPECT_EQ(Contenido(trabajo), antes);
         SinRestos();
     }
-    // /SERVICIO/BLOQUE_DATOS without blocks: a finished run with empty tables.
-    usuario.Olvidar();
-    EscribirArchivo(documento, "<SERVICIO><BLOQUE_DATOS/></SERVICIO>");
-    EXPECT_EQ(Ejecutar(documento), core::FinEjecucion::Finalizado);
-    EXPECT_TRUE(Tabla("PROFT").empty());
-    EXPECT_TRUE(Tabla("DIASHORAST").empty());
+}
+
+// A document without a record in any block the run reads (an empty export,
+// or the program's own result fed back) stops the run before anything
+// changes, whether the run loads it or is given it loaded with the blocks it
+// reads; the result document is called what it is.
+TEST_F(Ejecucion, DocumentoSinDatosNoCambiaNada) {
+    CarpetaConTablasViejas();
+    const auto antes = Contenido(trabajo);
+    Documento vacios;
+    for (const auto& b : to_tables::BloquesLeidos()) vacios.Bloque(b.nombre, {});
+    struct Caso {
+        std::string nombre, bytes;
+        bool resultado;
+    };
+    const std::vector<Caso> casos = {
+        {"sin bloques", "<SERVICIO><BLOQUE_DATOS/></SERVICIO>", false},
+        {"bloques sin registros", vacios.Texto(), false},
+        {"otros bloques", Documento().Bloque("ALUMNOS", {{"1", "Ana"}}).Texto(), false},
+        {"documento de resultado",
+         Documento()
+             .Bloque("ANNO_ACADEMICO", {{"2025"}})
+             .Bloque("HORARIOS_REGULARES", {{"E1", "ORD", "1", "41", "G1"}, {"E2", "ORD", "2", "41", "G1"}})
+             .Texto(),
+         true},
+    };
+    for (const Caso& c : casos) {
+        for (const bool precargado : {false, true}) {
+            SCOPED_TRACE(c.nombre + (precargado ? ", ya cargado" : ""));
+            usuario.Olvidar();
+            EscribirArchivo(documento, c.bytes);
+            exchange::Documento cargado;
+            ASSERT_TRUE(cargado.CargarBloques(documento, to_tables::BloquesLeidos()));
+            opciones.documentoCargado = precargado ? &cargado : nullptr;
+            EXPECT_EQ(Ejecutar(documento), core::FinEjecucion::Detenido);
+            ASSERT_EQ(usuario.mensajes.size(), 1u);
+            const std::string& m = usuario.mensajes[0];
+            EXPECT_NE(m.find("'" + core::TextoRuta(documento) + "'"), std::string::npos) << m;
+            EXPECT_NE(m.find("no trae datos para Mirantel"), std::string::npos) << m;
+            EXPECT_NE(m.find("No se ha cambiado nada en la carpeta de trabajo"), std::string::npos) << m;
+            EXPECT_EQ(m.find("se env\xED" "a a VELDRA") != std::string::npos, c.resultado) << m;
+            EXPECT_EQ(Contenido(trabajo), antes);
+            SinRestos();
+        }
+    }
+    opciones.documentoCargado = nullptr;
+}
+
+// A document that brings some of the blocks converts; the report names each
+// block it lacks or leaves empty and the table that stays empty for it.
+TEST_F(Ejecucion, BloquesSinRegistrosSeAvisan) {
+    EscribirArchivo(documento, Documento()
+                                   .Bloque("EMPLEADOS", {{"E1", "", "", "Ana", "Bo", "Gil"}})
+                                   .Bloque("DEPENDENCIAS", {})
+                                   .Bloque("JORNADAS_ESCOLARES", {{"ORD", "Ordinaria", "1/9", "30/6"}})
+                                   .Bloque("TRAMOS_HORARIOS", {{"1", "1Âª", "400", "460", "ORD"}})
+                                   .Texto());
+    const core::Resultado r = to_tables::ConvertirDocumentoATablas(documento, usuario, opciones);
+    ASSERT_EQ(r.fin, core::FinEjecucion::Finalizado) << r.mensaje;
+    std::vector<std::string> avisados;
+    for (const core::Aviso& a : r.informe.Avisos())
+        if (a.tipo == core::TipoAviso::BloqueSinRegistros) avisados.push_back(a.bloque + ": " + a.accion);
+    const std::vector<std::string> esperados = {"MATERIAS", "ACTIVIDADES", "DEPENDENCIAS", "CURSOS_DEL_CENTRO",
+                                                "UNIDADES"};
+    ASSERT_EQ(avisados.size(), esperados.size()) << core::TextoInforme(r.informe);
+    for (std::size_t i = 0; i < esperados.size(); ++i)
+        EXPECT_EQ(avisados[i].rfind(esperados[i] + ": ", 0), 0u) << avisados[i];
+    EXPECT_NE(avisados[2].find("AULAT"), std::string::npos) << avisados[2];
+    EXPECT_NE(avisados[4].find("GRUPOST"), std::string::npos) << avisados[4];
+    const std::string texto = core::TextoInforme(r.informe);
+    EXPECT_NE(texto.find("  DEPENDENCIAS: AULAT queda vac"), std::string::npos) << texto;
+    EXPECT_EQ(Tabla("PROFT").size(), 1u);
+    EXPECT_TRUE(Tabla("AULAT").empty());
 }
 
 TEST_F(Ejecucion, SinCarpetaDeTrabajo) {
