@@ -49,7 +49,7 @@ TEST_F(Cursos, ReferenciaSinCampoEsUnError) {
     tablas::Esquema incompleta{"NIVELLARI", {{"X_OFERTAMATRIG", 'N', 10, 0}, {"ESTUDIO", 'C', 80, 0}}, {},
                                tablas::Nivel::DBase7};
     tablas::Tabla::Crear(raiz, incompleta, Reloj());
-    EXPECT_EQ(Convertir(Documento()), core::FinEjecucion::Error);
+    EXPECT_EQ(Convertir(Documento().Bloque("CURSOS_DEL_CENTRO", {{"6001", "1\xC2\xBA ESO"}})), core::FinEjecucion::Error);
     ASSERT_EQ(usuario.errores.size(), 1u);
     EXPECT_NE(usuario.errores[0].find("NIVEL_ABREV"), std::string::npos);
 }

@@ -59,6 +59,8 @@ TEST_F(InformeATablas, CuentaLasFilasYAvisaDeCadaCosaConSuRegistro) {
         "se guarda con ellos y no coincidir\xE1 con 'U3'",
         "espacio_en_borde UNIDADES 3 GRUPOST.CLAVECURSO 6001\t | empieza o termina con tabuladores o saltos de "
         "l\xEDnea: se guarda con ellos y no coincidir\xE1 con '6001'",
+        "bloque_sin_registros ACTIVIDADES 0   | ASIGNOMT queda sin actividades",
+        "bloque_sin_registros DEPENDENCIAS 0   | AULAT queda vac\xED" "a",
     };
     EXPECT_EQ(avisos, esperados);
 }

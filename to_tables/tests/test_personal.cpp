@@ -60,9 +60,10 @@ TEST_F(Personal, Aulas) {
     EXPECT_EQ(a[0].at("MAXALUM"), "");
 }
 
-TEST_F(Personal, SinBloquesTablasVacias) {
-    ConvertirBien(Documento());
-    for (const char* t : {"ASIGNOMT", "ASIGNOMT2", "PROFT", "AULAT", "CURSOST", "GRUPOST", "ASIGT", "DIASHORAST",
+TEST_F(Personal, SinLosDemasBloquesSusTablasVacias) {
+    ConvertirBien(Documento().Bloque("EMPLEADOS", {{"E1", "", "", "Ana", "Bo", "Gil"}}));
+    EXPECT_EQ(Tabla("PROFT").size(), 1u);
+    for (const char* t : {"ASIGNOMT", "ASIGNOMT2", "AULAT", "CURSOST", "GRUPOST", "ASIGT", "DIASHORAST",
                           "DIASHORAST2", "PERIODOS"})
         EXPECT_TRUE(Tabla(t).empty()) << t;
     EXPECT_TRUE(fs::exists(trabajo / "DIASHORAST2.MDX"));
