@@ -34,7 +34,8 @@ dpkg-deb -x "$DEB" "$R"
     usr/share/bash-completion/completions/mirveldra \
     usr/share/doc/transmirantelveldra/copyright usr/share/doc/transmirantelveldra/changelog.gz
   for lado in 16 32 48 64 128 256; do echo "usr/share/icons/hicolor/${lado}x${lado}/apps/transmirantelveldra.png"; done
-  for f in app/help/*; do echo "usr/share/transmirantelveldra/help/$(basename "$f")"; done
+  # The help pages (the compiled help's project files are for Windows only).
+  for f in app/help/*.html app/help/*.css; do echo "usr/share/transmirantelveldra/help/$(basename "$f")"; done
 } | sort >"$T/esperados"
 (cd "$R" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$T/hallados"
 diff "$T/esperados" "$T/hallados" >"$T/dif" || falla "archivos del paquete (< falta, > sobra): $(cat "$T/dif")"
